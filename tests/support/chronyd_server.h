@@ -1,0 +1,40 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace vantorel::test {
+
+// A real chronyd serving its local clock on 127.0.0.1, started for one test and stopped by
+// its PID. With a fake offset it runs under libfaketime, so its clock is off by that much.
+class ChronydServer {
+ public:
+  // fakeOffset: empty for the true clock, else libfaketime's FAKETIME value ("+2.5").
+  explicit ChronydServer(const std::string& fakeOffset = "");
+  ~ChronydServer();
+  ChronydServer(const ChronydServer&) = delete;
+  ChronydServer& operator=(const ChronydServer&) = delete;
+
+  // True once the server answers with a synchronised reply; the reason otherwise.
+  bool Ready() const { return m_ready; }
+  const std::string& Problem() const { return m_problem; }
+  uint16_t Port() const { return m_port; }
+
+  static std::string ChronydPath();
+  static std::string FakeTimeLibrary();
+
+ private:
+  bool WaitUntilServing();
+
+  TempDir m_dir;
+  pid_t m_pid = -1;
+  uint16_t m_port = 0;
+  bool m_ready = false;
+  std::string m_problem;
+};
+
+}  // namespace vantorel::test
