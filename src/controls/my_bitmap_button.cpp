@@ -1,0 +1,100 @@
+#include "controls/my_bitmap_button.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "controls/skin_image.h"
+
+namespace vantorel {
+namespace {
+constexpr int kPushFrames = 4;
+constexpr int kTwoStateFrames = 8;
+}  // namespace
+
+MyBitmapButton::MyBitmapButton(int controlId, QWidget* parent)
+    : QWidget(parent), m_controlId(controlId) {
+  setAttribute(Qt::WA_Hover);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+bool MyBitmapButton::SetBitmap(int resourceId, QRgb transparent, bool twoState, bool show) {
+  m_strip = LoadKeyedSkin(resourceId, transparent);
+  if (m_strip.isNull()) {
+    update();
+    return false;
+  }
+  m_twoState = twoState;
+  m_frameWidth = m_strip.width() / (twoState ? kTwoStateFrames : kPushFrames);
+  m_frameHeight = m_strip.height();
+  resize(m_frameWidth, m_frameHeight);
+  if (show) this->show();
+  update();
+  return true;
+}
+
+void MyBitmapButton::SetCheck(int checked) {
+  m_checked = checked != 0;
+  update();
+}
+
+int MyBitmapButton::FrameIndex() const {
+  return ButtonFrameIndex(isEnabled(), m_machine.State(), m_twoState, m_checked);
+}
+
+void MyBitmapButton::paintEvent(QPaintEvent*) {
+  if (m_strip.isNull()) return;
+  QPainter painter(this);
+  painter.drawImage(QPoint(0, 0), m_strip,
+                    QRect(m_frameWidth * FrameIndex(), 0, m_frameWidth, m_frameHeight));
+}
+
+void MyBitmapButton::enterEvent(QEnterEvent*) {
+  m_machine.Enter();
+  update();
+}
+
+void MyBitmapButton::leaveEvent(QEvent*) {
+  m_machine.Leave();
+  update();
+}
+
+void MyBitmapButton::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  m_machine.Press();
+  update();
+}
+
+void MyBitmapButton::mouseDoubleClickEvent(QMouseEvent* event) {
+  mousePressEvent(event);
+}
+
+// While a button is held the widget keeps the mouse, so leaving is seen here rather than as
+// a leave event; it ends the press just the same.
+void MyBitmapButton::mouseMoveEvent(QMouseEvent* event) {
+  if (m_machine.State() == ButtonState::kPressed && !rect().contains(event->position().toPoint())) {
+    m_machine.Leave();
+    update();
+  }
+}
+
+void MyBitmapButton::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const bool inside = rect().contains(event->position().toPoint());
+  const bool click = m_machine.State() == ButtonState::kPressed;
+  // The click goes out first: its handler runs before the face changes, as the owner expects.
+  if (click) emit clicked(m_controlId);
+  m_machine.Release(inside);
+  update();
+}
+
+// Keys never press the button.
+void MyBitmapButton::keyPressEvent(QKeyEvent* event) {
+  event->accept();
+}
+void MyBitmapButton::keyReleaseEvent(QKeyEvent* event) {
+  event->accept();
+}
+
+}  // namespace vantorel
