@@ -4,10 +4,13 @@
 
 #include <QApplication>
 
+#include "app/accessibility.h"
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  vantorel::InstallAccessibility();
   return RUN_ALL_TESTS();
 }
