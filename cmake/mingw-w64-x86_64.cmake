@@ -16,3 +16,9 @@ if(VANTOREL_WINE)
 endif()
 # Self-contained programs: no mingw run-time DLLs to find beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Qt for Windows lives outside the compiler's root (scripts/windows_qt.sh builds it into a
+# cache); packages are looked for there too.
+if(VANTOREL_QT_WINDOWS)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${VANTOREL_QT_WINDOWS})
+  list(APPEND CMAKE_PREFIX_PATH ${VANTOREL_QT_WINDOWS})
+endif()

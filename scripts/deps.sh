@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libxcb1-dev libx11-dev libxext-dev libicu-dev libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick openbox picom chrony faketime ntpsec-ntpdig
   lintian appstream desktop-file-utils man-db bsdextrautils iproute2
-  g++-mingw-w64-x86-64-posix googletest wine wine64
+  g++-mingw-w64-x86-64-posix googletest wine wine64 dpkg-dev debian-keyring nsis zip unzip
   fonts-liberation2 fonts-wqy-microhei
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   sway xwayland grim qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev

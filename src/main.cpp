@@ -7,7 +7,9 @@
 
 #include "app/command_line.h"
 #include "app/vantorel_app.h"
+#include "platform/console.h"
 #include "platform/executable_dir.h"
+#include "platform/timer_resolution.h"
 
 namespace {
 
@@ -26,7 +28,9 @@ int main(int argc, char** argv) {
   // Answered before the toolkit starts: no display is needed and no settings file is read.
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const std::string_view program = argc > 0 ? std::string_view(argv[0]) : "vantorel";
-  switch (const vantorel::CommandLine line = vantorel::ParseCommandLine(arguments); line.action) {
+  const vantorel::CommandLine line = vantorel::ParseCommandLine(arguments);
+  if (line.action != vantorel::CommandLineAction::kRun) vantorel::platform::UseParentConsole();
+  switch (line.action) {
     case vantorel::CommandLineAction::kVersion:
       std::fputs(vantorel::VersionText().c_str(), stdout);
       return 0;
@@ -41,6 +45,9 @@ int main(int argc, char** argv) {
     case vantorel::CommandLineAction::kRun:
       break;
   }
+  // Sleeps and timed waits as fine as 1 ms for the program's whole run (Windows rounds them to
+  // its 15.6 ms tick otherwise): the clocks' ticks and the signal's steps fall on time.
+  const vantorel::platform::FineTimerResolution fine;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
   RegisterBundledFonts();

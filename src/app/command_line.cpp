@@ -80,11 +80,18 @@ std::string HelpText(std::string_view program) {
       "The toolkit's own options (-platform NAME, -style NAME, -reverse, ...) are accepted.\n"
       "\n"
       "Settings are kept in Setting.ini beside the program when it can be written there,\n"
+#if defined(_WIN32)
+      "otherwise in %APPDATA%\\Vantorel\\Setting.ini.\n"
+      "\n"
+      "Exit status: 0 when the window is closed or the program is asked to end;\n"
+      "2 on a wrong option or argument.\n";
+#else
       "otherwise in $XDG_CONFIG_HOME/vantorel/Setting.ini (~/.config/vantorel/Setting.ini).\n"
       "\n"
       "Exit status: 0 when the window is closed or the program is ended by SIGTERM,\n"
       "SIGINT or SIGHUP; 2 on a wrong option or argument.\n"
       "See vantorel(1) for more.\n";
+#endif
   return text;
 }
 

@@ -5,6 +5,7 @@
 
 #include "controls/skin_image.h"
 #include "controls/ui_call.h"
+#include "platform/drawing.h"
 #include "res/skins.h"
 
 namespace vantorel {
@@ -39,6 +40,7 @@ void SignalArea::ShowLevel(int level, SteadyClock::time_point due) {
         WaitUntilDue(due);
         m_shown = level;
         repaint();
+        platform::FlushDrawing();
       },
       m_closing);
 }

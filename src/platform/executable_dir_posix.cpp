@@ -12,8 +12,21 @@ std::filesystem::path ExecutableDir() {
   return exe.parent_path();
 }
 
-const char* UserConfigHome() {
-  return std::getenv("XDG_CONFIG_HOME");
+namespace {
+
+std::filesystem::path FromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::filesystem::path(value) : std::filesystem::path();
+}
+
+}  // namespace
+
+std::filesystem::path UserConfigHome() {
+  return FromEnvironment("XDG_CONFIG_HOME");
+}
+
+std::filesystem::path UserHome() {
+  return FromEnvironment("HOME");
 }
 
 }  // namespace vantorel::platform

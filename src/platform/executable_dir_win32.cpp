@@ -25,8 +25,21 @@ std::filesystem::path ExecutableDir() {
   return exe.has_parent_path() ? exe.parent_path() : std::filesystem::path();
 }
 
-const char* UserConfigHome() {
-  return std::getenv("APPDATA");
+namespace {
+
+std::filesystem::path FromEnvironment(const wchar_t* name) {
+  const wchar_t* value = ::_wgetenv(name);
+  return value != nullptr ? std::filesystem::path(value) : std::filesystem::path();
+}
+
+}  // namespace
+
+std::filesystem::path UserConfigHome() {
+  return FromEnvironment(L"APPDATA");
+}
+
+std::filesystem::path UserHome() {
+  return FromEnvironment(L"HOME");
 }
 
 }  // namespace vantorel::platform

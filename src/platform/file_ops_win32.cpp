@@ -118,16 +118,28 @@ bool PutInPlace(const std::filesystem::path& target, const RawFile& old, std::st
     }
   }
   const bool existed = old.state == ProfileFile::State::kRead;
-  const bool ok = existed ? ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                          : ::MoveFileExW(temporary.c_str(), target.c_str(),
-                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) {
-    Log("cannot replace %s: %s", PathText(target).c_str(), ErrorText(::GetLastError()).c_str());
-    ::DeleteFileW(temporary.c_str());
-    return false;
+  // A virus scanner or the search indexer holds a file it looks at for moments: the replace
+  // waits that out. A program that keeps the file open (an editor that locks it) makes the save
+  // fail, reported, the old file as it was.
+  constexpr int kTries = 10;
+  constexpr DWORD kWaitMs = 50;
+  for (int attempt = 1;; ++attempt) {
+    const bool ok = existed
+                        ? ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                        : ::MoveFileExW(temporary.c_str(), target.c_str(),
+                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (ok) return true;
+    const DWORD error = ::GetLastError();
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                      error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+    if (!held || attempt == kTries) {
+      Log("cannot replace %s: %s", PathText(target).c_str(), ErrorText(error).c_str());
+      ::DeleteFileW(temporary.c_str());
+      return false;
+    }
+    ::Sleep(kWaitMs);
   }
-  return true;
 }
 
 bool CanRead(const std::filesystem::path& file) {

@@ -1,16 +1,65 @@
 #include "platform/udp_socket.h"
 
 #include <winsock2.h>
+#include <mstcpip.h>
+#include <mswsock.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>
 #include <cstring>
+
+// Arrival stamps of Windows 10 1809 and later; the headers name them for newer targets only.
+#if !defined(SIO_TIMESTAMPING)
+#define SIO_TIMESTAMPING _WSAIOW(IOC_VENDOR, 235)
+struct TIMESTAMPING_CONFIG {
+  ULONG Flags;
+  USHORT TxTimestampsBuffered;
+};
+#define TIMESTAMPING_FLAG_RX 0x1
+#define SO_TIMESTAMP 0x300A
+#endif
 
 namespace vantorel::platform {
 namespace {
 
 SOCKET Handle(intptr_t handle) {
   return static_cast<SOCKET>(handle);
+}
+
+// The receive that also hands over control data (the arrival stamp); null where the socket
+// layer has none.
+LPFN_WSARECVMSG ReceiveMessageFunction(SOCKET socket) {
+  static const LPFN_WSARECVMSG function = [socket] {
+    GUID id = WSAID_WSARECVMSG;
+    LPFN_WSARECVMSG found = nullptr;
+    DWORD bytes = 0;
+    if (::WSAIoctl(socket, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &found, sizeof found,
+                   &bytes, nullptr, nullptr) != 0) {
+      return LPFN_WSARECVMSG{nullptr};
+    }
+    return found;
+  }();
+  return function;
+}
+
+// How long a datagram lay in the socket, from its arrival stamp in the performance counter's
+// units; zero without a stamp, or with one that cannot be right.
+std::chrono::nanoseconds AgeOfStamp(WSAMSG& message) {
+  for (WSACMSGHDR* c = WSA_CMSG_FIRSTHDR(&message); c != nullptr;
+       c = WSA_CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SO_TIMESTAMP) continue;
+    UINT64 arrived = 0;
+    std::memcpy(&arrived, WSA_CMSG_DATA(c), sizeof arrived);
+    LARGE_INTEGER now;
+    LARGE_INTEGER frequency;
+    ::QueryPerformanceCounter(&now);
+    ::QueryPerformanceFrequency(&frequency);
+    const auto ticks = static_cast<long double>(static_cast<UINT64>(now.QuadPart) - arrived);
+    const auto age = std::chrono::nanoseconds(
+        static_cast<int64_t>(ticks * 1e9L / static_cast<long double>(frequency.QuadPart)));
+    if (age > std::chrono::nanoseconds::zero() && age < std::chrono::seconds(10)) return age;
+  }
+  return {};
 }
 
 }  // namespace
@@ -38,6 +87,13 @@ bool UdpSocket::Create(NetAddress::Family family) {
   const SOCKET handle = ::socket(domain, SOCK_DGRAM, IPPROTO_UDP);
   if (handle == INVALID_SOCKET) return false;
   m_handle = static_cast<intptr_t>(handle);
+  // Each datagram stamped on arrival, where the system can (Windows 10 1809 and later; not
+  // Wine): a thread woken late by a busy machine still knows when the answer came.
+  TIMESTAMPING_CONFIG stamps{};
+  stamps.Flags = TIMESTAMPING_FLAG_RX;
+  DWORD bytes = 0;
+  ::WSAIoctl(handle, SIO_TIMESTAMPING, &stamps, sizeof stamps, nullptr, 0, &bytes, nullptr,
+             nullptr);
   return true;
 }
 
@@ -111,8 +167,24 @@ long UdpSocket::Receive(void* buffer, size_t length, std::chrono::nanoseconds* w
     m_pendingError = 0;
     return -1;
   }
-  const int received =
-      ::recv(Handle(m_handle), static_cast<char*>(buffer), static_cast<int>(length), 0);
+  int received = SOCKET_ERROR;
+  const LPFN_WSARECVMSG receiveMessage =
+      waited != nullptr ? ReceiveMessageFunction(Handle(m_handle)) : nullptr;
+  if (receiveMessage != nullptr) {
+    WSABUF part{static_cast<ULONG>(length), static_cast<char*>(buffer)};
+    alignas(WSACMSGHDR) char control[WSA_CMSG_SPACE(sizeof(UINT64))];
+    WSAMSG message{};
+    message.lpBuffers = &part;
+    message.dwBufferCount = 1;
+    message.Control = WSABUF{sizeof control, control};
+    DWORD got = 0;
+    if (receiveMessage(Handle(m_handle), &message, &got, nullptr, nullptr) == 0) {
+      received = static_cast<int>(got);
+      *waited = AgeOfStamp(message);
+    }
+  } else {
+    received = ::recv(Handle(m_handle), static_cast<char*>(buffer), static_cast<int>(length), 0);
+  }
   // A datagram longer than the buffer fills it and is cut, as on the other systems.
   if (received == SOCKET_ERROR && ::WSAGetLastError() == WSAEMSGSIZE) {
     return static_cast<long>(length);

@@ -7,8 +7,14 @@
 namespace vantorel::res {
 
 QFont SkinFont(int language, int pixels, bool bold) {
-  QFont font(language == 1 ? QStringLiteral("WenQuanYi Micro Hei")
-                           : QStringLiteral("Liberation Sans"));
+  // The skins are drawn with Debian's faces; on Windows the program lays the same words out
+  // with the faces Windows has of the same kind (Arial is Liberation Sans's metric twin).
+  QFont font;
+  font.setFamilies(language == 1
+                       ? QStringList{QStringLiteral("WenQuanYi Micro Hei"),
+                                     QStringLiteral("Microsoft YaHei"), QStringLiteral("SimHei")}
+                       : QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+  font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixels);
   font.setBold(bold);
   font.setStyleStrategy(QFont::PreferAntialias);

@@ -675,6 +675,39 @@ QImage Gallery(const QList<QPair<int, QImage>>& pictures) {
   return board;
 }
 
+// A Windows icon file holding each size as a PNG, as Windows reads icons since Vista: a
+// directory of sizes, then the pictures. Each entry names its size (0 for 256).
+bool WriteIco(const QString& path, const QList<QByteArray>& pngs) {
+  QByteArray ico;
+  const auto put16 = [&ico](int value) {
+    ico.append(static_cast<char>(value & 0xff)).append(static_cast<char>((value >> 8) & 0xff));
+  };
+  const auto put32 = [&put16](qsizetype value) {
+    put16(static_cast<int>(value & 0xffff));
+    put16(static_cast<int>((value >> 16) & 0xffff));
+  };
+  constexpr int kHeaderBytes = 6;
+  constexpr int kEntryBytes = 16;
+  put16(0);
+  put16(1);  // an icon, not a cursor
+  put16(static_cast<int>(pngs.size()));
+  qsizetype offset = kHeaderBytes + kEntryBytes * pngs.size();
+  for (const QByteArray& png : pngs) {
+    const QSize size = QImage::fromData(png).size();
+    ico.append(static_cast<char>(size.width() >= 256 ? 0 : size.width()));
+    ico.append(static_cast<char>(size.height() >= 256 ? 0 : size.height()));
+    ico.append('\0').append('\0');  // no palette, reserved
+    put16(1);                       // colour planes
+    put16(32);                      // bits per pixel
+    put32(png.size());
+    put32(offset);
+    offset += png.size();
+  }
+  for (const QByteArray& png : pngs) ico.append(png);
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(ico) == ico.size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -710,9 +743,15 @@ int main(int argc, char** argv) {
   }
   g_scale = 1;
   list << "  </qresource>\n</RCC>\n";
-  // The icon in the sizes desktops use, for installing.
+  // The icon in the sizes desktops use, for installing, and all of them in one Windows icon.
+  QList<QByteArray> iconSizes;
   for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-    if (!Icon(size, true).save(out.filePath(QStringLiteral("vantorel-%1.png").arg(size)))) return 1;
+    const QString name = out.filePath(QStringLiteral("vantorel-%1.png").arg(size));
+    if (!Icon(size, true).save(name)) return 1;
+    QFile png(name);
+    if (!png.open(QIODevice::ReadOnly)) return 1;
+    iconSizes.append(png.readAll());
   }
+  if (!WriteIco(out.filePath(QStringLiteral("vantorel.ico")), iconSizes)) return 1;
   return Gallery(pictures).save(out.filePath(QStringLiteral("gallery.png"))) ? 0 : 1;
 }

@@ -152,11 +152,22 @@ inline constexpr std::array<HelpSection, 7> kHelpSections{{
       "right as the computer's clock.",
       "无法连接服务器时程序会询问是否用本机时间校时；Alt+回车也直接发送本机时间。此时状态显示“"
       "未校准”，精度取决于电脑时钟。"}},
+// Said as the system the program runs on names the place; the skins of a Windows build
+// are drawn on another machine, which is told so.
+#if defined(_WIN32) || defined(VANTOREL_SKINS_FOR_WINDOWS)
+    {{"Where the settings live", "设置文件"},
+     {"In Setting.ini beside vantorel.exe, or in %APPDATA%\\Vantorel\\Setting.ini where the "
+      "program's folder cannot be written (an installed copy). A file it cannot read is never "
+      "written over.",
+      "设置保存在 vantorel.exe 旁的 Setting.ini；那里不能写入时（例如安装版），保存在 "
+      "%APPDATA%\\Vantorel\\Setting.ini。无法读取的文件绝不会被覆盖。"}},
+#else
     {{"Where the settings live", "设置文件"},
      {"In Setting.ini beside the program, or in ~/.config/vantorel/Setting.ini where the "
       "program's folder cannot be written. A file it cannot read is never written over.",
       "设置保存在程序旁的 Setting.ini；那里不能写入时，保存在 ~/.config/vantorel/"
       "Setting.ini。无法读取的文件绝不会被覆盖。"}},
+#endif
     {{"The server list", "服务器列表"},
      {"The NTP Server page adds, edits and deletes servers, or restores the built-in list. "
       "Each address of a name is a server: several are asked at once, none twice in 4 s.",

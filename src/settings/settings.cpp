@@ -56,50 +56,55 @@ void Rebase(const SettingsRecord& record, bool serverListChanged = false) {
 }  // namespace
 
 SettingsLocation ChooseSettingsFile(const std::filesystem::path& executableDir,
-                                    const platform::FileAccess& beside, const char* xdgConfigHome,
-                                    const char* home) {
+                                    const platform::FileAccess& beside,
+                                    const std::filesystem::path& configHome,
+                                    const std::filesystem::path& home) {
   const std::filesystem::path besideFile =
       executableDir.empty() ? std::filesystem::path{} : executableDir / kSettingsFileName;
   if (!besideFile.empty() && beside.writable) return {besideFile, {}};
   std::filesystem::path config;
-  const auto absolute = [](const char* path) {
-    return path != nullptr && std::filesystem::path(path).is_absolute();
-  };
-  if (absolute(xdgConfigHome)) {
-    config = xdgConfigHome;
-  } else if (absolute(home)) {
-    config = std::filesystem::path(home) / ".config";
+  if (configHome.is_absolute()) {
+    config = configHome;
+  } else if (home.is_absolute()) {
+    config = home / ".config";
   } else {
     return {besideFile, {}};  // nowhere else: saves there fail, and are logged
   }
   const bool seed = !besideFile.empty() && beside.exists && beside.readable;
-  return {config / "vantorel" / kSettingsFileName, seed ? besideFile : std::filesystem::path{}};
+  return {config / kConfigFolderName / kSettingsFileName,
+          seed ? besideFile : std::filesystem::path{}};
 }
 
 std::filesystem::path ResolveSettingsFile(const std::filesystem::path& executableDir,
-                                          const char* xdgConfigHome, const char* home) {
+                                          const std::filesystem::path& configHome,
+                                          const std::filesystem::path& home) {
   const platform::FileAccess beside =
       executableDir.empty() ? platform::FileAccess{}
                             : platform::ProfileFile::Probe(executableDir / kSettingsFileName);
-  const SettingsLocation location = ChooseSettingsFile(executableDir, beside, xdgConfigHome, home);
+  const SettingsLocation location = ChooseSettingsFile(executableDir, beside, configHome, home);
   if (location.seedFrom.empty()) return location.file;
-  platform::Log("%s cannot be written: the settings are kept in %s",
-                platform::PathText(location.seedFrom).c_str(),
-                platform::PathText(location.file).c_str());
   if (!platform::ProfileFile::Probe(location.file).exists) {
     std::error_code error;
     std::filesystem::create_directories(location.file.parent_path(), error);
     if (!platform::ProfileFile(location.file).CopyFrom(location.seedFrom)) {
-      platform::Log("cannot copy %s to %s", platform::PathText(location.seedFrom).c_str(),
-                    platform::PathText(location.file).c_str());
+      // The user's own file can be neither found nor made: the choices beside the program
+      // are still the user's, read as they stand rather than replaced by a first start's.
+      platform::Log("cannot copy %s to %s: the settings are read from %s and cannot be saved",
+                    platform::PathText(location.seedFrom).c_str(),
+                    platform::PathText(location.file).c_str(),
+                    platform::PathText(location.seedFrom).c_str());
+      return location.seedFrom;
     }
   }
+  platform::Log("%s cannot be written: the settings are kept in %s",
+                platform::PathText(location.seedFrom).c_str(),
+                platform::PathText(location.file).c_str());
   return location.file;
 }
 
 std::filesystem::path SettingsFilePath() {
   static const std::filesystem::path chosen = ResolveSettingsFile(
-      platform::ExecutableDir(), platform::UserConfigHome(), std::getenv("HOME"));
+      platform::ExecutableDir(), platform::UserConfigHome(), platform::UserHome());
   return chosen;
 }
 

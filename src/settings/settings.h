@@ -89,20 +89,31 @@ struct SettingsLocation {
   friend bool operator==(const SettingsLocation&, const SettingsLocation&) = default;
 };
 
+// The program's folder under the user's configuration base, named as each system's programs
+// name theirs.
+#if defined(_WIN32)
+inline constexpr std::string_view kConfigFolderName = "Vantorel";
+#else
+inline constexpr std::string_view kConfigFolderName = "vantorel";
+#endif
+
 // "Setting.ini" beside the executable when it can be written there (a portable install);
 // otherwise in the user's configuration folder, $XDG_CONFIG_HOME/vantorel (~/.config/vantorel
-// by default; %APPDATA%\vantorel on Windows), so an installed program keeps its settings,
+// by default; %APPDATA%\Vantorel on Windows), so an installed program keeps its settings,
 // seeded from a readable file beside the program that cannot be written (read-only, or in a
-// folder the user may not write). Decided once a process, and the move to the user's folder
-// logged then. Empty when nothing can be told.
+// folder the user may not write). Where the user's file can be neither found nor made, the
+// file beside the program is still read (and saves to it fail, logged). Decided once a
+// process, and the move to the user's folder logged then. Empty when nothing can be told.
 std::filesystem::path SettingsFilePath();
 // The choice, on given facts about the file beside the program.
 SettingsLocation ChooseSettingsFile(const std::filesystem::path& executableDir,
-                                    const platform::FileAccess& beside, const char* xdgConfigHome,
-                                    const char* home);
+                                    const platform::FileAccess& beside,
+                                    const std::filesystem::path& configHome,
+                                    const std::filesystem::path& home);
 // The choice on the machine's files, with the seeding done.
 std::filesystem::path ResolveSettingsFile(const std::filesystem::path& executableDir,
-                                          const char* xdgConfigHome, const char* home);
+                                          const std::filesystem::path& configHome,
+                                          const std::filesystem::path& home);
 
 // Never fails: a missing or unreadable file, section, key or malformed value gives the
 // default. The file is read and parsed once, so every value comes from one version of it.

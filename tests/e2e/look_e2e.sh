@@ -367,11 +367,18 @@ if [[ -n "$shots" ]]; then
   mkdir -p "$shots"
   tiles=()
   cp "$look/main_2x_full.png" "$shots/look_main_2x.png" 2>/dev/null || true
+  tile() { # tile NAME PICTURE: the picture labelled with its name, for the sheet
+    convert "$2" -background '#202428' -fill white -pointsize 16 -gravity south \
+      -splice 0x28 -annotate +0+5 "$1" "$look/tile_$1.png"
+    tiles+=("$look/tile_$1.png")
+  }
   for name in "${captured[@]}"; do
     cp "$look/$name.png" "$shots/look_$name.png"
-    convert "$look/$name.png" -background '#202428' -fill white -pointsize 16 -gravity south \
-      -splice 0x28 -annotate +0+5 "$name" "$look/tile_$name.png"
-    tiles+=("$look/tile_$name.png")
+    tile "$name" "$look/$name.png"
+  done
+  # The Windows program's windows under Wine, left here by the test command's Windows stage.
+  for file in "$shots"/windows_*.png; do
+    [[ -e "$file" ]] && tile "$(basename "$file" .png)" "$file"
   done
   montage "${tiles[@]}" -tile 4x -geometry '+10+10' -background '#202428' "$shots/all.png"
   check "the contact sheet holds ${#captured[@]} captures" test -s "$shots/all.png"

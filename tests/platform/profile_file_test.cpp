@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -262,22 +264,35 @@ TEST(ProfileFileWrite, TheNewFileKeepsTheOldOnesOwnerAndMode) {
   EXPECT_EQ(ProfileFile(file).Read("S", "k"), "new");
 }
 #else
-// The system's read-only mark is the user's word that the file stays as it is; a folder in the
-// file's place cannot be read as one.
-TEST(ProfileFileWrite, NeverReplacesAReadOnlyFile) {
+// The system's read-only mark is the user's word that the file stays as it is; a file another
+// program holds open without sharing it cannot be replaced while it does, and is left whole; a
+// folder in the file's place cannot be read as one.
+TEST(ProfileFileWrite, NeverReplacesAReadOnlyOrHeldFile) {
   namespace fs = std::filesystem;
   const std::string before = "; every line of this file matters\n[Other]\nx=1\n[S]\nk=old\n";
-  for (const bool readOnly : {true, false}) {
+  enum class Hold { kNone, kReadOnly, kOpenElsewhere };
+  for (const Hold hold : {Hold::kReadOnly, Hold::kOpenElsewhere, Hold::kNone}) {
     TempDir dir;
     const auto file = dir.File("Setting.ini");
     WriteFile(file, before);
-    if (readOnly)
+    if (hold == Hold::kReadOnly)
       fs::permissions(file,
                       fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                       fs::perm_options::remove);
-    EXPECT_EQ(ProfileFile::Probe(file).writable, !readOnly);
-    EXPECT_EQ(ProfileFile(file).Write("S", "k", "new"), !readOnly);
-    EXPECT_EQ(ProfileFile(file).Read("S", "k"), readOnly ? "old" : "new");
+    HANDLE other = hold == Hold::kOpenElsewhere
+                       ? ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                       : INVALID_HANDLE_VALUE;
+    ASSERT_EQ(other != INVALID_HANDLE_VALUE, hold == Hold::kOpenElsewhere);
+    const bool writes = hold == Hold::kNone;
+    EXPECT_EQ(ProfileFile::Probe(file).writable, hold != Hold::kReadOnly);
+    EXPECT_EQ(ProfileFile(file).Write("S", "k", "new"), writes) << static_cast<int>(hold);
+    if (other != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(other);
+      EXPECT_EQ(ReadFile(file), before) << "held: left whole";
+      EXPECT_TRUE(ProfileFile(file).Write("S", "k", "new")) << "let go: saved";
+    }
+    EXPECT_EQ(ProfileFile(file).Read("S", "k"), hold == Hold::kReadOnly ? "old" : "new");
     EXPECT_EQ(EntriesIn(dir.Path()), 1) << "a temporary file was left";
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);  // so it can go
   }

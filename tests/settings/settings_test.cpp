@@ -262,23 +262,35 @@ TEST(SettingsFilePath, BesideTheProgramOrInTheUsersFolder) {
        {ROOT "xdg/vantorel/Setting.ini", {}}},
       {"nothing known: beside the program", {true, true, false}, nullptr, nullptr, {beside, {}}},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ChooseSettingsFile(exe, c.access, c.xdg, c.home), c.expected) << c.what;
+  const auto path = [](const char* text) {
+    return text != nullptr ? std::filesystem::path(text) : std::filesystem::path();
+  };
+  // Windows names the program's own folder as its programs do.
+  const auto inFolder = [](std::filesystem::path file) {
+    return file.parent_path().parent_path() / kConfigFolderName / file.filename();
+  };
+  for (Case c : cases) {
+    if (c.expected.file != beside) c.expected.file = inFolder(c.expected.file);
+    EXPECT_EQ(ChooseSettingsFile(exe, c.access, path(c.xdg), path(c.home)), c.expected) << c.what;
   }
 }
 
 #if !defined(_WIN32)  // the user's rights to a file: POSIX permissions
 // A user who may not write the file beside the program keeps every choice in a file of their
-// own, started from the one beside the program, which stays as it was.
+// own, started from the one beside the program, which stays as it was; with no folder of their
+// own to be made, the one beside the program is still what they chose, read, never replaced.
 TEST(SettingsFilePath, AFileBesideTheProgramThatCannotBeWrittenMovesToTheUsersFolder) {
   struct Case {
     const char* what;
     mode_t fileMode;
     mode_t folderMode;
+    mode_t homeMode;
+    bool staysBeside;
   };
   const Case cases[] = {
-      {"read-only file", 0444, 0777},
-      {"folder the user may not write", 0644, 0755},
+      {"read-only file", 0444, 0777, 0777, false},
+      {"folder the user may not write", 0644, 0755, 0777, false},
+      {"read-only file, home that cannot be written", 0444, 0777, 0555, true},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -290,21 +302,27 @@ TEST(SettingsFilePath, AFileBesideTheProgramThatCannotBeWrittenMovesToTheUsersFo
     ::chmod((exe / "Setting.ini").c_str(), c.fileMode);
     ::chmod(exe.c_str(), c.folderMode);
     const auto home = dir.File("home");
+    std::filesystem::create_directories(home);
+    ::chmod(home.c_str(), c.homeMode);
+    const auto own = home / ".config/vantorel/Setting.ini";
     const int result = test::RunUnprivileged([&] {
-      const auto file = ResolveSettingsFile(exe, nullptr, home.c_str());
-      if (file != home / ".config/vantorel/Setting.ini") return 1;
+      const auto file = ResolveSettingsFile(exe, {}, home);
+      if (file != (c.staysBeside ? exe / "Setting.ini" : own)) return 1;
       SettingsRecord record;
       LoadSettings(&record, file);
       if (record.nSelLanguageIndex != 1 || record.bWelcomeScreen != 0) return 2;
       record.bDST = 1;
-      if (!SaveSettings(&record, false, file)) return 3;
+      if (SaveSettings(&record, false, file) == c.staysBeside) return 3;
       SettingsRecord again;
-      LoadSettings(&again, ResolveSettingsFile(exe, nullptr, home.c_str()));
-      return again.bDST == 1 && again.nSelLanguageIndex == 1 ? 0 : 4;
+      LoadSettings(&again, ResolveSettingsFile(exe, {}, home));
+      return again.bDST == (c.staysBeside ? 0 : 1) && again.nSelLanguageIndex == 1 ? 0 : 4;
     });
     EXPECT_EQ(result, 0) << c.what;
     EXPECT_EQ(ReadFile(exe / "Setting.ini"), original) << c.what;
-    EXPECT_EQ(ReadFile(home / ".config/vantorel/Setting.ini").rfind("; shipped\n", 0), 0u);
+    if (!c.staysBeside) {
+      EXPECT_EQ(ReadFile(own).rfind("; shipped\n", 0), 0u) << c.what;
+    }
+    EXPECT_EQ(std::filesystem::exists(own), !c.staysBeside) << c.what;
   }
 }
 #endif

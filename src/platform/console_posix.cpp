@@ -1,0 +1,7 @@
+#include "platform/console.h"
+
+namespace vantorel::platform {
+
+void UseParentConsole() {}
+
+}  // namespace vantorel::platform
