@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "controls/x11_desktop.h"
+#include "platform/window_move.h"
 
 namespace vantorel {
 
@@ -19,6 +20,16 @@ void WindowDrag::StartMove() {
   // would carry the release's serial, which the compositor takes for a held button.
   QWindow* handle = m_window->windowHandle();
   if (FirstButtonAlreadyUp(handle)) return;
+  switch (platform::StartSystemMove(handle != nullptr ? handle->winId() : 0)) {
+    case platform::SystemMove::kStarted:
+      m_state = State::kSystemMove;
+      return;
+    case platform::SystemMove::kButtonUp:
+      m_state = State::kIdle;
+      return;
+    case platform::SystemMove::kNotHere:
+      break;
+  }
   // The window system moves the window where it can: on Wayland nothing else can, and under a
   // compositor that places windows itself a move of the program's own is undone.
   const bool system = handle != nullptr && handle->startSystemMove();

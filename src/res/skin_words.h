@@ -156,10 +156,9 @@ inline constexpr std::array<HelpSection, 7> kHelpSections{{
 // are drawn on another machine, which is told so.
 #if defined(_WIN32) || defined(VANTOREL_SKINS_FOR_WINDOWS)
     {{"Where the settings live", "设置文件"},
-     {"In Setting.ini beside vantorel.exe, or in %APPDATA%\\Vantorel\\Setting.ini where the "
-      "program's folder cannot be written (an installed copy). A file it cannot read is never "
-      "written over.",
-      "设置保存在 vantorel.exe 旁的 Setting.ini；那里不能写入时（例如安装版），保存在 "
+     {"In Setting.ini beside vantorel.exe, or in %APPDATA%\\Vantorel\\Setting.ini where its "
+      "folder cannot be written. A file it cannot read is never written over.",
+      "设置保存在 vantorel.exe 旁的 Setting.ini；那里不能写入时，保存在 "
       "%APPDATA%\\Vantorel\\Setting.ini。无法读取的文件绝不会被覆盖。"}},
 #else
     {{"Where the settings live", "设置文件"},
