@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QFontDatabase>
 #include <cstdio>
 #include <string_view>
@@ -19,6 +20,25 @@ void RegisterBundledFonts() {
   for (const char* file : {"TRENDS.ttf", "arial.ttf", "simhei.ttf"}) {
     const QString path = folder.filePath(QString::fromLatin1(file));
     if (QFile::exists(path)) QFontDatabase::addApplicationFont(path);
+  }
+}
+
+// Where a face the skins or the system name is missing (Windows under Wine, a stripped
+// system), the nearest one of the same kind, never a serif face or boxes: Arial's metric twin,
+// then common sans faces; for Chinese, the CJK sans faces of each system.
+void SubstituteMissingFaces() {
+  const QStringList sans{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                         QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")};
+  for (const char* family : {"Arial", "Segoe UI", "MS Shell Dlg 2", "MS Shell Dlg"}) {
+    QFont::insertSubstitutions(QString::fromLatin1(family), sans);
+  }
+  const QStringList chinese{
+      QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("Microsoft YaHei"),
+      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")};
+  for (qsizetype i = 0; i < 3; ++i) {  // the Windows faces, each with the others after it
+    QStringList others = chinese;
+    others.removeAt(i);
+    QFont::insertSubstitutions(chinese[i], others);
   }
 }
 
@@ -51,6 +71,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
   RegisterBundledFonts();
+  SubstituteMissingFaces();
   vantorel::VantorelApp vantorel;
   vantorel.Run();
   return 0;

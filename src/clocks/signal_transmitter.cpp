@@ -19,10 +19,10 @@ constexpr int64_t kMinimumFirstDelayMs = 100;
 // A step is never taken early: the platform's sleep does not end before its time.
 using platform::SleepUntil;
 
-// Whoever waits has had its level up to kShowLead early: that stretch is spun, anything more
-// is slept.
+// Whoever waits has had its level up to kShowLead early: the last kSpin of it is spun, anything
+// more is slept.
 void WaitUntilDue(SignalView::SteadyClock::time_point due) {
-  constexpr auto kSpin = SignalTransmitter::kShowLead;
+  constexpr auto kSpin = SignalTransmitter::kSpin;
   if (due - SignalView::SteadyClock::now() > kSpin) SleepUntil(due - kSpin);
   while (SignalView::SteadyClock::now() < due) {
   }

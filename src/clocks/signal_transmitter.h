@@ -38,8 +38,17 @@ class SignalTransmitter {
  public:
   using SteadyClock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kStepPeriod{50};
-  // How long before its due time a step's level goes to the view (SignalView).
+  // How long before its due time a step's level goes to the view (SignalView). On Windows the
+  // toolkit hands a call to the window's thread on behind any input or timer message queued
+  // there, by a timer of its own (10 ms at the least; seen 11 ms after posting under Wine):
+  // the level sets out that much earlier.
+#if defined(_WIN32)
+  static constexpr std::chrono::milliseconds kShowLead{25};
+#else
   static constexpr std::chrono::milliseconds kShowLead{3};
+#endif
+  // The last stretch before a due time, spun rather than slept.
+  static constexpr std::chrono::milliseconds kSpin{3};
 
   explicit SignalTransmitter(const platform::Clock& clock = platform::SystemClock());
   // Ends a transmission in progress without notifying anyone: no thread or timer outlives it.
@@ -47,16 +56,24 @@ class SignalTransmitter {
   SignalTransmitter(const SignalTransmitter&) = delete;
   SignalTransmitter& operator=(const SignalTransmitter&) = delete;
 
-  void SetView(SignalView* view) { m_view = view; }
-  void SetTarget(MessageTarget* target) { m_target = target; }
+  void SetView(SignalView* view) {
+    m_view = view;
+  }
+  void SetTarget(MessageTarget* target) {
+    m_target = target;
+  }
 
   // With both offsets the frame carries UTC + offset + shift; with either missing, the plain
   // local wall clock. False, and nothing sent, while a transmission runs.
   bool StartTransmission(const int64_t* calibrationOffset, const int64_t* zoneShift,
                          int notCalibrated);
 
-  bool Busy() const { return m_busy; }
-  int Step() const { return m_step; }
+  bool Busy() const {
+    return m_busy;
+  }
+  int Step() const {
+    return m_step;
+  }
   // The level the view shows now: that of the current step, dark when idle.
   int CurrentLevel() const;
   SignalLevels Levels() const;

@@ -1,6 +1,7 @@
 #include "controls/skin_image.h"
 
 #include <QAbstractScrollArea>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -74,6 +75,12 @@ void CutRoundedShape(QWidget* window, QSize size, int cornerEllipse) {
 }
 
 void MakeTranslucent(QWidget* window) {
+  // Windows shows a translucent window as a layered one, whose every repaint hands the whole
+  // window's picture over again: 7 to 18 ms for each step of the light signal in the main
+  // window (measured under Wine), against 0.5 ms for the signal area alone. There the window's
+  // region cuts the corners, as the system's own skinned windows have it, and the steps keep
+  // their time.
+  if (QGuiApplication::platformName() == QLatin1String("windows")) return;
   window->setAttribute(Qt::WA_TranslucentBackground);
 }
 
@@ -92,6 +99,12 @@ QImage WithRoundCorners(const QImage& picture, int cornerEllipse) {
   painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
   painter.drawImage(QPoint(0, 0), inside);
   return rounded;
+}
+
+QImage RoundedFace(const QWidget* window, const QImage& picture, int cornerEllipse) {
+  return window->testAttribute(Qt::WA_TranslucentBackground)
+             ? WithRoundCorners(picture, cornerEllipse)
+             : picture;
 }
 
 }  // namespace vantorel

@@ -38,9 +38,13 @@ void CutRoundedShape(QWidget* window, QSize size, int cornerEllipse);
 
 // A skinned window whose corners are transparent where its pixels are composited (always on
 // Wayland, under a compositing manager on X11), so the desktop shows through them smoothly;
-// where nothing composites, the shape alone cuts them. Before the window's native window is
-// made.
+// where nothing composites, the shape alone cuts them, and on Windows, where a translucent
+// window costs a whole picture at each repaint. Before the window's native window is made.
 void MakeTranslucent(QWidget* window);
+// A window's picture as it paints it: with clear, smooth corners where the window is
+// translucent; whole where it is not, for the window's shape cuts its corners and a clear
+// pixel the shape keeps would show the window's plain background.
+QImage RoundedFace(const QWidget* window, const QImage& picture, int cornerEllipse);
 // The picture with its corners, ellipses of that size, made transparent with smooth edges.
 QImage WithRoundCorners(const QImage& picture, int cornerEllipse);
 

@@ -22,7 +22,7 @@ void SkinnedDialog::LoadBackground(int id) {
   QImage picture = LoadSkin(id);
   if (picture.isNull()) return;
   m_background = std::move(picture);
-  m_face = WithRoundCorners(m_background, m_corner);
+  m_face = RoundedFace(this, m_background, m_corner);
   if (m_shapeCuts == 0) {
     CutRoundedShape(this, LogicalSize(m_background), m_corner);
     ++m_shapeCuts;

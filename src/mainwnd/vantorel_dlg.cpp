@@ -260,7 +260,7 @@ void VantorelDlg::ApplyLanguage(Language language) {
 void VantorelDlg::LoadBackground(int id) {
   QImage picture = LoadSkin(id);
   if (picture.isNull()) return;
-  m_skin = WithRoundCorners(picture, kCorner);
+  m_skin = RoundedFace(this, picture, kCorner);
   DrawStateLabel(m_labelCalibrated);
   if (!m_shaped) {
     CutRoundedShape(this, LogicalSize(m_skin), kCorner);

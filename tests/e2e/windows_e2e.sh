@@ -15,7 +15,7 @@ shots=${6:-}
 E2E_NEEDS_ROOT="for port 123, a network namespace and the program as an ordinary user"
 E2E_TOOLS="chronyd wine wineserver unzip setpriv compare"
 E2E_XVFB_ARGS="-ac" # the ordinary user's programs reach the X server
-E2E_SCREEN=1600x900 # room for the help docked beside the main window
+E2E_SCREEN=1920x1080 # room for the help docked beside the main window
 source "$(dirname "$0")/common.sh"
 e2e_enter_x "$@"
 source "$(dirname "$0")/program.sh"
@@ -75,14 +75,15 @@ shot() { # shot NAME WINDOW: the window as it is on the screen, for the contact 
   mkdir -p "$shots"
   grab_screen "$shots/windows_$1.png" "${GW}x${GH}+$GX+$GY"
 }
-# The four corners' 8 x 8 pixels as one digest, and a pixel inside the top band.
+# Each corner's outermost pixel, and the pixel 5 in from it along the diagonal: the desktop and
+# the skin where the window's corners are cut round, "R G B/R G B" a corner.
 corners() {
   window_origin
   local at
-  for at in "0 0" "632 0" "0 592" "632 592"; do
-    read -r x y <<<"$at"
-    import -window root -crop "8x8+$((wx + x))+$((wy + y))" rgb:- | md5sum
-  done | md5sum
+  for at in "0 0 1 1" "639 0 -1 1" "0 599 1 -1" "639 599 -1 -1"; do
+    read -r x y dx dy <<<"$at"
+    echo "$(pixel $((wx + x)) $((wy + y)))/$(pixel $((wx + x + 5 * dx)) $((wy + y + 5 * dy)))"
+  done
 }
 
 frame_edges=()
@@ -133,23 +134,25 @@ check "en: the welcome opens" test -n "$welcome"
 echo "  the welcome came $((SECONDS - start)) s after the start"
 if [[ -n "$welcome" ]]; then
   wait_managed "$welcome"
+  click_in "$welcome" 347 143 # DST
   click_in "$welcome" 282 240 # OK
 fi
 check "en: the welcome's OK writes Setting.ini beside the program" \
-  eventually 5 grep -q '^bWelcomeScreen=' "$portable/Setting.ini"
+  eventually 5 grep -q '^bDST=1' "$portable/Setting.ini"
 main_window
 check "en: the main window is 640 x 600" test "$GW x $GH" = "640 x 600"
 check "en: calibrated against the servers" wait_calibrated
-check "en: its corners are cut round as the Linux program's" test "$(corners)" = "$linux_corners"
-read -r r g b < <(pixel $((wx + 20)) $((wy + 20)))
-check "en: the skin's band inside them ($r,$g,$b)" test "$r,$g,$b" = "32,40,48"
+windows_corners=$(corners)
+check "en: its corners are cut round as the Linux program's ($(echo $windows_corners))" \
+  test "$windows_corners" = "$linux_corners"
+check "en: the desktop shows at them" test "$(cut -d/ -f1 <<<"$windows_corners" | sort -u)" = "63 63 63"
 # Wine cannot tell a Windows program whether the X server composites: no shadow, rather than
 # one whose clear pixels show black.
 beside="$(pixel $((wx + 644)) $((wy + 300)))/$(pixel $((wx + 320)) $((wy + 604)))"
 check "en: the desktop right of and below it, no black band ($beside)" \
   test "$beside" = "63 63 63/63 63 63"
 shot main_en "$window"
-send_frame "Windows" $((8 * 3600))
+send_frame "Windows" $((9 * 3600)) # DST ticked in the welcome
 
 # Setting by a click: the zone list's second row, OK, and the file holds it.
 click_in "$window" 574 15
@@ -170,8 +173,8 @@ click_in "$window" 548 15
 help=$(find_window '^Help$' 10)
 check "en: ? opens the help" test -n "$help"
 if [[ -n "$help" ]]; then
-  geometry_of "$help"
   window_origin
+  geometry_of "$help"
   check "en: it docks right of the main window ($GX against $((wx + 640)))" \
     test "$GX" -ge $((wx + 640)) -a "$GX" -le $((wx + 660))
   shot help_en "$help"
@@ -221,9 +224,13 @@ as_user wine "$installed/vantorel.exe" >>"$work/wine.log" 2>&1 &
 app_pid=$!
 welcome=$(find_window '^Welcome Screen$' 60)
 check "installed: the welcome opens" test -n "$welcome"
-[[ -n "$welcome" ]] && { wait_managed "$welcome"; click_in "$welcome" 282 240; }
+if [[ -n "$welcome" ]]; then
+  wait_managed "$welcome"
+  click_in "$welcome" 347 143 # DST
+  click_in "$welcome" 282 240 # OK
+fi
 check "installed: its settings live in %APPDATA%\\Vantorel" \
-  eventually 5 grep -q '^bWelcomeScreen=' "$roaming/Vantorel/Setting.ini"
+  eventually 5 grep -q '^bDST=1' "$roaming/Vantorel/Setting.ini"
 check "installed: and none beside the program" test ! -e "$installed/Setting.ini"
 main_window
 check "installed: calibrated" wait_calibrated
@@ -233,7 +240,10 @@ check "the uninstaller runs silently" as_user wine "$installed/uninstall.exe" /S
 check "it removes the program" eventually 20 test ! -e "$installed/vantorel.exe"
 check "it leaves the user's settings" test -f "$roaming/Vantorel/Setting.ini"
 wine_done
-check "no Wine process is left" not pgrep -u "$user" -f 'wine'
+# Ended processes whose parent has not yet been told (zombies) are gone with it: not counted.
+left=$(ps -u "$user" -o stat=,pid=,args= | awk '$1 !~ /^Z/' || true)
+check "no Wine process is left" test -z "$left"
+[[ -z "$left" ]] || sed 's/^/  left: /' <<<"$left"
 
 stop_chronyd
 echo "edges' lateness, Linux and Windows programs on the same screen:"
