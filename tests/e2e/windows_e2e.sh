@@ -126,6 +126,10 @@ portable=$(ls -d "$portable"/vantorel-*)
 check "the zip holds the program, README and licence" \
   test -f "$portable/vantorel.exe" -a -f "$portable/README.txt" -a -f "$portable/LICENSE.txt"
 
+chown -R "$user:$group" "$portable"
+check "--version prints to the output it was given" \
+  test "$(as_user wine "$portable/vantorel.exe" --version 2>/dev/null | tr -d '\r')" = "vantorel 1.0"
+
 # English: the welcome first (a file without its key), then the main window.
 start=$SECONDS
 win_launch "$portable" "[Vantorel]\nnSelLanguageIndex=0\n${servers}nSelTimeZoneIndex=56\n"
@@ -142,6 +146,9 @@ check "en: the welcome's OK writes Setting.ini beside the program" \
 main_window
 check "en: the main window is 640 x 600" test "$GW x $GH" = "640 x 600"
 check "en: calibrated against the servers" wait_calibrated
+# The run's own account: offsets and round trips, beside the Linux program's.
+grep -h 'calibrated:' "$work/app.log" | tail -n 1 | sed 's/^/  Linux: /'
+grep -h 'calibrated:' "$work/wine.log" | tail -n 1 | sed 's/^/  Windows: /'
 windows_corners=$(corners)
 check "en: its corners are cut round as the Linux program's ($(echo $windows_corners))" \
   test "$windows_corners" = "$linux_corners"
@@ -168,7 +175,25 @@ if [[ -n "$settings" ]]; then
   check "en: OK stores the zone picked" eventually 5 eval 'test "$(value nSelTimeZoneIndex)" != 56'
 fi
 
-# The help docks beside the main window; its close button closes it.
+# A drag from the surface moves the window the pointer's way: Windows' own move.
+window_origin
+fx=$wx fy=$wy
+xdotool mousemove $((wx + 300)) $((wy + 580))
+sleep 0.2
+xdotool mousedown 1
+sleep 0.3
+for _ in $(seq 1 10); do
+  xdotool mousemove_relative -- -10 -8
+  sleep 0.05
+done
+sleep 0.3
+xdotool mouseup 1
+sleep 1
+window_origin
+check "en: a drag from its surface moves it by -100, -80 ($fx,$fy to $wx,$wy)" \
+  test "$wx,$wy" = "$((fx - 100)),$((fy - 80))"
+
+# The help docks beside the main window where it now stands; its close button closes it.
 click_in "$window" 548 15
 help=$(find_window '^Help$' 10)
 check "en: ? opens the help" test -n "$help"
