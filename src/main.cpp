@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,7 @@ void RegisterBundledFonts() {
   }
 }
 
-// Where a face the skins or the system name is missing (Windows under Wine, a stripped
+// On Windows, where a face the skins or the system name is missing (under Wine, a stripped
 // system), the nearest one of the same kind, never a serif face or boxes: Arial's metric twin,
 // then common sans faces; for Chinese, the CJK sans faces of each system.
 void SubstituteMissingFaces() {
@@ -71,7 +72,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
   RegisterBundledFonts();
-  SubstituteMissingFaces();
+  // Fontconfig has these rules of its own, and the list in front of them costs each paint
+  // of the clock enough to make the light signal's steps late (seen on X11).
+  if (QGuiApplication::platformName() == QLatin1String("windows")) SubstituteMissingFaces();
   vantorel::VantorelApp vantorel;
   vantorel.Run();
   return 0;
