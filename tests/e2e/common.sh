@@ -67,6 +67,14 @@ start_x() {
   fi
   export DISPLAY=":$display"
   unset XAUTHORITY
+  # Xvfb -displayfd takes the first display whose socket it can bind here, and leaves no lock
+  # file; a server that goes by lock files (sway's Xwayland, in another namespace where the
+  # socket name is free) would then take the same number and bind its socket path over this
+  # one. The lock, in the form X servers write it, keeps the number ours.
+  local lock="/tmp/.X$display-lock"
+  if (set -o noclobber; printf '%10d\n' "$pid" >"$lock") 2>/dev/null; then
+    trap "kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -f '$display_file' '$lock'" EXIT
+  fi
 }
 
 # Every user's desktop has a window manager, which places, stacks and focuses windows: the
@@ -75,12 +83,22 @@ start_x() {
 wm_pid=""
 start_window_manager() {
   [[ -n "${E2E_NO_WM:-}" ]] && return 0
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  # Within 10 s: on a loaded machine it once took longer than 5.
-  for _ in $(seq 1 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.05
+  # Within 10 s: on a loaded machine it once took longer than 5. One that could not open the
+  # display (seen once on a loaded machine, the X server answering a moment later) is
+  # started again.
+  local try
+  for try in 1 2 3; do
+    eventually 10 xprop -root >/dev/null 2>&1 || true
+    openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 1 200); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -0 "$wm_pid" 2>/dev/null && break
+    wait "$wm_pid" 2>/dev/null || true
+    echo "  the window manager ended at once (try $try)"
   done
   echo "FAILED: the window manager did not start"
   sed 's/^/  openbox: /' "$work/openbox.log" | tail -n 5
@@ -238,6 +256,17 @@ expected() {
     date -u -d "@$((end + $2))" '+%Y-%m-%d %H:%M:%S'
   fi
 }
+# A measuring instrument run ahead of the machine's other work where the system allows (as
+# root: real-time, above the program's own raised threads): a watch has a sensor and a chip
+# of its own, and a watch that waits for its turn on a busy machine times the light wrong.
+instrument() {
+  if [[ $(id -u) -eq 0 ]] && chrt -f 20 true 2>/dev/null; then
+    chrt -f 20 "$@"
+  else
+    "$@"
+  fi
+}
+
 edges_late() {  # edges_late WATCH_OUTPUT: how late the watch saw the steps' edges
   awk '/ late / {n++; s += $(NF-1); if ($(NF-1) > m) m = $(NF-1)}
        END {if (n) printf "  edges %d, late %.1f ms on average, %.1f ms at most\n", n, s / n, m}' "$1"
