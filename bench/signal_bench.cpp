@@ -16,7 +16,10 @@ using vantorel::SignalTransmitter;
 
 class NullView final : public vantorel::SignalView {
  public:
-  void ShowLevel(int, SteadyClock::time_point due) override { vantorel::WaitUntilDue(due); }
+  SteadyClock::time_point ShowLevel(int, SteadyClock::time_point due) override {
+    vantorel::WaitUntilDue(due);
+    return SteadyClock::now();
+  }
   void RequestRepaint() override {}
 };
 

@@ -6,6 +6,7 @@
 #include "controls/skin_image.h"
 #include "controls/ui_call.h"
 #include "platform/drawing.h"
+#include "platform/thread_priority.h"
 #include "res/skins.h"
 
 namespace vantorel {
@@ -30,19 +31,22 @@ bool SignalArea::LoadLevelBitmaps(int level0Id, int level1Id) {
   return true;
 }
 
-void SignalArea::ShowLevel(int level, SteadyClock::time_point due) {
+SignalArea::SteadyClock::time_point SignalArea::ShowLevel(int level, SteadyClock::time_point due) {
   // repaint(), not update(): each step reaches the screen on its own, never merged with the
   // next one. The wait for the due time is on this window's thread, so the hop to it is made
-  // while there is time to spare.
+  // while there is time to spare, and the step itself is one paint of a prepared picture.
+  SteadyClock::time_point shown = SteadyClock::now();
   CallOnObjectThread(
       this,
-      [this, level, due] {
+      [this, level, due, &shown] {
         WaitUntilDue(due);
         m_shown = level;
         repaint();
         platform::FlushDrawing();
+        shown = SteadyClock::now();
       },
       m_closing);
+  return shown;
 }
 
 void SignalArea::RequestRepaint() {
@@ -67,6 +71,11 @@ void SignalArea::paintEvent(QPaintEvent*) {
 void SignalArea::SetFlashing(bool flashing) {
   if (flashing == m_flashing) return;
   m_flashing = flashing;
+  if (flashing) {
+    m_raised = std::make_unique<platform::RaisedPriority>();
+  } else {
+    m_raised.reset();
+  }
   QAccessible::State busy;
   busy.busy = true;
   QAccessibleStateChangeEvent changed(this, busy);

@@ -4,11 +4,16 @@
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
 
 #include "clocks/signal_transmitter.h"
 #include "clocks/signal_view.h"
 
 class QAccessibleInterface;
+
+namespace vantorel::platform {
+class RaisedPriority;
+}
 
 namespace vantorel {
 
@@ -35,13 +40,14 @@ class SignalArea : public QWidget, public SignalView {
   // The level last painted.
   int PaintedLevel() const { return m_painted; }
   // Whether a transmission flashes the area now, as a screen reader is told it: the area is
-  // busy from the transmission's start to its end.
+  // busy from the transmission's start to its end. This thread, which shows each step, runs
+  // ahead of other programs as long.
   void SetFlashing(bool flashing);
   bool Flashing() const { return m_flashing; }
 
   // From the transmitting thread: each level is painted at its due time on the window's
-  // thread, and the call returns when it is.
-  void ShowLevel(int level, SteadyClock::time_point due) override;
+  // thread, and the call returns when it is, with the instant it went to the screen.
+  SteadyClock::time_point ShowLevel(int level, SteadyClock::time_point due) override;
   void RequestRepaint() override;
 
  protected:
@@ -51,6 +57,7 @@ class SignalArea : public QWidget, public SignalView {
   std::atomic<bool> m_closing{false};
   std::atomic<int> m_painted{0};
   bool m_flashing = false;
+  std::unique_ptr<platform::RaisedPriority> m_raised;
   int m_shown = 0;  // the level paints show; this window's thread only, so never one too early
   QImage m_levels[2];
   SignalTransmitter m_transmitter;  // last: its worker ends before the rest goes

@@ -3,6 +3,7 @@
 #include "clocks/signal_view.h"
 #include "platform/log.h"
 #include "platform/message_target.h"
+#include "platform/thread_priority.h"
 #include "platform/timer_resolution.h"
 
 namespace vantorel {
@@ -19,8 +20,6 @@ constexpr int64_t kMinimumFirstDelayMs = 100;
 // A step is never taken early: the platform's sleep does not end before its time.
 using platform::SleepUntil;
 
-// Whoever waits has had its level up to kShowLead early: the last kSpin of it is spun, anything
-// more is slept.
 void WaitUntilDue(SignalView::SteadyClock::time_point due) {
   constexpr auto kSpin = SignalTransmitter::kSpin;
   if (due - SignalView::SteadyClock::now() > kSpin) SleepUntil(due - kSpin);
@@ -84,6 +83,7 @@ bool SignalTransmitter::StartTransmission(const int64_t* calibrationOffset,
 void SignalTransmitter::Worker(platform::FileTime reading, SteadyClock::time_point start,
                                bool notCalibrated) {
   const platform::FineTimerResolution fine;
+  const platform::RaisedPriority raised;
   const FramePlan plan = PlanFrame(reading);
   const SteadyClock::time_point firstDue =
       start + std::chrono::duration_cast<SteadyClock::duration>(plan.firstDelay);
@@ -91,21 +91,23 @@ void SignalTransmitter::Worker(platform::FileTime reading, SteadyClock::time_poi
   m_firstDueNs =
       std::chrono::duration_cast<std::chrono::nanoseconds>(firstDue.time_since_epoch()).count();
   m_step = 0;
+  m_cut = false;
 
   // Each step sleeps until its own due time, counted from the first: one wake-up per step,
   // and a late one delays only its own step, never merges it with the next or shifts the
   // ones after it.
-  bool completed = false;
-  for (int step = 1; !completed; ++step) {
+  StepEnd end = StepEnd::kNext;
+  for (int step = 1; end == StepEnd::kNext; ++step) {
     const SteadyClock::time_point due = firstDue + kStepPeriod * (step - 1);
     {
       std::unique_lock lock(m_wakeMutex);
       m_wake.wait_until(lock, due - kShowLead, [this] { return m_abort.load(); });
     }
     if (m_abort) break;
-    completed = DoStep(notCalibrated, due);
+    end = DoStep(notCalibrated, due);
   }
 
+  const bool completed = end == StepEnd::kFrameDone;
   if (completed) {
     const double took =
         std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
@@ -116,19 +118,20 @@ void SignalTransmitter::Worker(platform::FileTime reading, SteadyClock::time_poi
   if (!m_abort) {
     // Busy until the receiver has handled finished: a start in between is refused rather
     // than waiting on this worker while it waits on the receiver.
-    Send(kMsgSignalFinished);
+    Send(kMsgSignalFinished, end == StepEnd::kCut ? kSignalCut : kSignalSent);
     m_busy = false;
   }
 }
 
-bool SignalTransmitter::DoStep(bool notCalibrated, SteadyClock::time_point due) {
+SignalTransmitter::StepEnd SignalTransmitter::DoStep(bool notCalibrated,
+                                                     SteadyClock::time_point due) {
   const int step = m_step + 1;
   SignalView* view = m_view;
   if (step > kFrameSteps) {
     SleepUntil(due);
     m_step = 0;
     if (view != nullptr) view->RequestRepaint();
-    return true;
+    return StepEnd::kFrameDone;
   }
   uint8_t before = 0;
   uint8_t now = 0;
@@ -139,18 +142,30 @@ bool SignalTransmitter::DoStep(bool notCalibrated, SteadyClock::time_point due) 
     now = m_levels[static_cast<size_t>(step)];
   }
   m_step = step;
+  SteadyClock::time_point shown;
   if (before != now && view != nullptr) {
-    view->ShowLevel(now, due);
+    shown = view->ShowLevel(now, due);
   } else {
     SleepUntil(due);  // nothing to show: only the step's time to keep
+    shown = SteadyClock::now();
   }
-  std::lock_guard guard(m_mutex);
-  m_stepTimes[static_cast<size_t>(step)] = SteadyClock::now();
-  return false;
+  {
+    std::lock_guard guard(m_mutex);
+    m_stepTimes[static_cast<size_t>(step)] = shown;
+  }
+  // Only a change of level can be misread; a step with none keeps the light it had.
+  if (before == now || shown - due <= kLateLimit) return StepEnd::kNext;
+
+  const double late = std::chrono::duration<double, std::milli>(shown - due).count();
+  platform::Log("signal: frame cut at step %d, its light %.1f ms late", step, late);
+  m_cut = true;
+  m_step = 0;
+  if (view != nullptr) view->ShowLevel(0, SteadyClock::now());
+  return StepEnd::kCut;
 }
 
-void SignalTransmitter::Send(uint32_t message) const {
-  if (MessageTarget* target = m_target.load()) target->SendMessage(message, 0, 0);
+void SignalTransmitter::Send(uint32_t message, uintptr_t wParam) const {
+  if (MessageTarget* target = m_target.load()) target->SendMessage(message, wParam, 0);
 }
 
 int SignalTransmitter::CurrentLevel() const {

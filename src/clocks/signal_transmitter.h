@@ -21,6 +21,9 @@ class MessageTarget;
 // time (the plain local clock goes out).
 inline constexpr int kSignalCalibrated = 0;
 inline constexpr int kSignalNotCalibrated = 1;
+// kMsgSignalFinished's wParam: the frame went out whole, or was cut for a late step.
+inline constexpr uintptr_t kSignalSent = 0;
+inline constexpr uintptr_t kSignalCut = 1;
 
 // When a frame starts and what it carries, for a clock reading (offsets included).
 struct FramePlan {
@@ -45,10 +48,24 @@ class SignalTransmitter {
 #if defined(_WIN32)
   static constexpr std::chrono::milliseconds kShowLead{25};
 #else
-  static constexpr std::chrono::milliseconds kShowLead{3};
+  static constexpr std::chrono::milliseconds kShowLead{5};
 #endif
-  // The last stretch before a due time, spun rather than slept.
-  static constexpr std::chrono::milliseconds kSpin{3};
+#if defined(_WIN32)
+  // The last stretch before a due time, spun rather than slept: Windows' sleeps end on its
+  // timer's millisecond tick at the finest. Elsewhere an absolute sleep wakes within tens of
+  // microseconds, and a thread that spins on a busy machine uses up its share of the core and
+  // is put behind the other programs right at its due time (a step 3 to 5 ms late with two to
+  // four busy programs beside it): there it only sleeps.
+  static constexpr std::chrono::milliseconds kSpin{2};
+#else
+  static constexpr std::chrono::milliseconds kSpin{0};
+#endif
+  // A step whose light went out later than this after its due time cuts its frame: the area
+  // goes dark at once, and the frame, incomplete, is not taken by the watch. A watch reads each
+  // step at its middle, 25 ms after its boundary, and a compositor shows what was drawn at its
+  // next picture, up to 16.7 ms later at 60 Hz: a step drawn more than 8 ms late may be read as
+  // the step before it.
+  static constexpr std::chrono::milliseconds kLateLimit{8};
 
   explicit SignalTransmitter(const platform::Clock& clock = platform::SystemClock());
   // Ends a transmission in progress without notifying anyone: no thread or timer outlives it.
@@ -71,6 +88,10 @@ class SignalTransmitter {
   bool Busy() const {
     return m_busy;
   }
+  // Whether the last frame was cut for a late step (kLateLimit) rather than sent whole.
+  bool Cut() const {
+    return m_cut;
+  }
   int Step() const {
     return m_step;
   }
@@ -90,14 +111,16 @@ class SignalTransmitter {
  private:
   // start: the steady clock read together with the reading.
   void Worker(platform::FileTime reading, SteadyClock::time_point start, bool notCalibrated);
-  bool DoStep(bool notCalibrated, SteadyClock::time_point due);
-  void Send(uint32_t message) const;
+  enum class StepEnd { kNext, kFrameDone, kCut };
+  StepEnd DoStep(bool notCalibrated, SteadyClock::time_point due);
+  void Send(uint32_t message, uintptr_t wParam = 0) const;
 
   const platform::Clock& m_clock;
   std::atomic<SignalView*> m_view{nullptr};
   std::atomic<MessageTarget*> m_target{nullptr};
   std::atomic<bool> m_busy{false};
   std::atomic<bool> m_abort{false};
+  std::atomic<bool> m_cut{false};
   std::atomic<int> m_step{0};
   std::atomic<int64_t> m_firstDueNs{0};
   std::atomic<platform::FileTime> m_frameTime{0};
@@ -112,8 +135,8 @@ class SignalTransmitter {
   std::thread m_worker;
 };
 
-// Returns at the due time: it sleeps for all but the last kShowLead and spins that, so a
-// sleep's late wake-up does not reach the screen.
+// Returns at the due time, never before: it sleeps, and spins the last kSpin where sleeps are
+// coarse.
 void WaitUntilDue(SignalView::SteadyClock::time_point due);
 
 }  // namespace vantorel

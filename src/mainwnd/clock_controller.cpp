@@ -171,7 +171,7 @@ intptr_t ClockController::SendMessage(uint32_t message, uintptr_t wParam, intptr
       SignalStarted();
       break;
     case kMsgSignalFinished:
-      SignalFinished();
+      SignalFinished(wParam == kSignalCut);
       break;
     case kMsgClockDate:
     case kMsgClockTime:
@@ -220,8 +220,9 @@ void ClockController::SignalStarted() {
   SetActions(false);
 }
 
-void ClockController::SignalFinished() {
+void ClockController::SignalFinished(bool cut) {
   m_view.ShowTransmitting(false);
+  if (cut) m_view.ShowFrameCut();
   {
     std::lock_guard lock(m_mutex);
     m_transmitting = false;

@@ -92,7 +92,7 @@ class ClockController final : public MessageTarget, private CalibrationHost {
   // A run on the settings as last applied; nothing while one is under way.
   void StartRun();
   void SignalStarted();
-  void SignalFinished();
+  void SignalFinished(bool cut);
   void ShowClockMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
   void SetActions(bool enable);
   bool ClockRunning() const;

@@ -32,6 +32,9 @@ class ClockView {
   virtual void ShowActions(const ActionStates& states) = 0;
   // A transmission starts or ends: what the eye sees flash, a screen reader is told.
   virtual void ShowTransmitting(bool /*transmitting*/) {}
+  // The frame just ended was cut for a late step: the watch was not set, and the user is told
+  // to try again (until the next transmission starts).
+  virtual void ShowFrameCut() {}
   // After a failed run: true when the user chose to go on with the computer's own clock.
   virtual bool AskUseComputerClock(Language language) = 0;
   // Runs the call on the view's thread and returns when it is done there. The calls above

@@ -23,6 +23,7 @@
 #include "dialogs/calib_time_prompt_dlg.h"
 #include "dialogs/setting_dlg.h"
 #include "help/help_dlg.h"
+#include "res/help_layout.h"
 #include "res/resource_ids.h"
 #include "res/skin_catalog.h"
 #include "res/skin_words.h"
@@ -35,6 +36,9 @@ constexpr int kProgressUpper = 48;
 constexpr int kCorner = 10;
 const QRgb kDateKey = qRgb(60, 60, 60);
 const QColor kTextColour(240, 240, 240);
+const QColor kWarnColour(240, 173, 78);  // the caution's mark
+const QRect kHintRect(res::words::kMainHintBox.x, res::words::kMainHintBox.y,
+                      res::words::kMainHintBox.width, res::words::kMainHintBox.height);
 
 const QRect kTimeRect(QPoint(330, 150), QPoint(629, 211));
 const QRect kDateRect(QPoint(330, 115), QPoint(629, 150));
@@ -217,7 +221,9 @@ void VantorelDlg::GiveWords() {
   m_words.Name(m_calibrate, words::kCalibrate);
   m_words.Name(m_signal, words::kSignalArea);
   m_words.Describe(m_signal, words::kCaution);
-  m_words.Text(this, words::kMainHint, words::kMainHintBox);
+  m_hintReadable = m_words.Text(this, words::kMainHint, words::kMainHintBox);
+  m_frameCutReadable = new ReadableText(this, kHintRect);
+  m_frameCutReadable->hide();
   m_words.Text(this, words::kCalibration, words::kCalibrationBox)->setBuddy(m_progress);
   m_words.Name(m_progress, words::kCalibration);
   m_words.Text(this, words::kKeysHint, words::kKeysHintBox);
@@ -236,11 +242,19 @@ void VantorelDlg::ShowWords() {
   m_words.Show(m_language);
   ShowStateWords();
   ShowWeekdayWords();
+  ShowFrameCutWords();
 }
 
 void VantorelDlg::ShowStateWords() {
   m_stateReadable->Announce(SpokenText(
       m_labelCalibrated ? res::words::kCalibrated : res::words::kNotCalibrated, m_language));
+}
+
+// The line a cut frame leaves takes the hint's place for a screen reader too, told at once.
+void VantorelDlg::ShowFrameCutWords() {
+  m_hintReadable->setVisible(!m_frameCut);
+  m_frameCutReadable->setVisible(m_frameCut);
+  if (m_frameCut) m_frameCutReadable->Announce(SpokenText(res::words::kFrameCut, m_language));
 }
 
 void VantorelDlg::ShowWeekdayWords() {
@@ -420,7 +434,22 @@ void VantorelDlg::ShowActions(const ActionStates& states) {
 }
 
 void VantorelDlg::ShowTransmitting(bool transmitting) {
-  OnUiThread([&] { m_signal->SetFlashing(transmitting); });
+  OnUiThread([&] {
+    m_signal->SetFlashing(transmitting);
+    if (transmitting && m_frameCut) {
+      m_frameCut = false;
+      ShowFrameCutWords();
+      update(kHintRect);
+    }
+  });
+}
+
+void VantorelDlg::ShowFrameCut() {
+  OnUiThread([&] {
+    m_frameCut = true;
+    ShowFrameCutWords();
+    update(kHintRect);
+  });
 }
 
 void VantorelDlg::SetProgressRange(int lower, int upper) {
@@ -457,6 +486,17 @@ void VantorelDlg::paintEvent(QPaintEvent*) {
                     kDateRect.top() + (kDateRect.height() - LogicalSize(m_date).height()) / 2);
     painter.drawImage(at, m_date,
                       ToPixels(m_date, QRect(0, 0, m_dateWidth, LogicalSize(m_date).height())));
+  }
+  if (m_frameCut) {
+    // Over the hint, on the backdrop's own colour there, in the caution's colour.
+    painter.fillRect(kHintRect,
+                     m_background.pixelColor(ToPixels(m_background, kHintRect).topLeft()));
+    painter.setPen(kWarnColour);
+    painter.setFont(res::SkinFont(m_language == Language::kChinese ? 1 : 0, 13, true));
+    painter.drawText(
+        kHintRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+        QString::fromUtf8(res::words::kFrameCut.In(m_language == Language::kChinese ? 1 : 0)));
+    painter.setPen(kTextColour);
   }
   if (m_weekdayShown) {
     if (m_language == Language::kChinese && !m_weekdays.isNull()) {

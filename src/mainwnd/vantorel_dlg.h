@@ -100,6 +100,7 @@ class VantorelDlg : public QDialog, public ClockView {
   void SetProgressMode(BarMode mode) override;
   void ShowActions(const ActionStates& states) override;
   void ShowTransmitting(bool transmitting) override;
+  void ShowFrameCut() override;
   bool AskUseComputerClock(Language language) override;
   void OnViewThread(const std::function<void()>& call) override;
 
@@ -115,6 +116,7 @@ class VantorelDlg : public QDialog, public ClockView {
   void ShowWords();
   void ShowStateWords();
   void ShowWeekdayWords();
+  void ShowFrameCutWords();
   void LoadBackground(int id);
   void DrawStateLabel(bool calibrated);
   void ComposeDateBitmap();
@@ -151,6 +153,7 @@ class VantorelDlg : public QDialog, public ClockView {
   bool m_correctEnabled = false;
   int m_weekday = 0;
   bool m_weekdayShown = false;
+  bool m_frameCut = false;  // the hint's place tells that the last frame was cut
   QString m_timeText;
   QString m_dateText;
 
@@ -159,6 +162,8 @@ class VantorelDlg : public QDialog, public ClockView {
   ReadableText* m_dateReadable = nullptr;
   ReadableText* m_weekdayReadable = nullptr;
   ReadableText* m_stateReadable = nullptr;
+  ReadableText* m_hintReadable = nullptr;
+  ReadableText* m_frameCutReadable = nullptr;
   MyBitmapButton* m_close;
   MyBitmapButton* m_setting;
   MyBitmapButton* m_minimise;

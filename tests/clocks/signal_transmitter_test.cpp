@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -16,19 +17,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Records, in one sequence with the messages, every level shown and every repaint asked.
+// Records, in one sequence with the messages, every level shown and every repaint asked. It
+// is a screen that says when it showed each level: on time, or as late as a step is given.
 class Recorder final : public SignalView, public MessageTarget {
  public:
-  explicit Recorder(const SignalTransmitter* transmitter = nullptr) : m_transmitter(transmitter) {}
-  void ShowLevel(int level, SteadyClock::time_point due) override {
+  explicit Recorder(const SignalTransmitter* transmitter = nullptr,
+                    std::map<int, std::chrono::microseconds> late = {})
+      : m_transmitter(transmitter), m_late(std::move(late)) {}
+  SteadyClock::time_point ShowLevel(int level, SteadyClock::time_point due) override {
     WaitUntilDue(due);
     Add("L" + std::to_string(level));
+    const auto late = m_transmitter ? m_late.find(m_transmitter->Step()) : m_late.end();
+    return due + (late != m_late.end() ? late->second : 0us);
   }
   void RequestRepaint() override { Add("repaint"); }
-  intptr_t SendMessage(uint32_t message, uintptr_t, intptr_t) override {
-    Add(message == kMsgSignalStarted    ? "started"
-        : message == kMsgSignalFinished ? "finished"
-                                        : "other");
+  intptr_t SendMessage(uint32_t message, uintptr_t wParam, intptr_t) override {
+    Add(message == kMsgSignalStarted                            ? "started"
+        : message == kMsgSignalFinished && wParam == kSignalCut ? "finished cut"
+        : message == kMsgSignalFinished                         ? "finished"
+                                                                : "other");
     return 0;
   }
   std::vector<std::string> Events() {
@@ -47,6 +54,7 @@ class Recorder final : public SignalView, public MessageTarget {
     if (m_transmitter != nullptr) m_steps.push_back(m_transmitter->Step());
   }
   const SignalTransmitter* m_transmitter;
+  const std::map<int, std::chrono::microseconds> m_late;  // by step
   std::mutex m_mutex;
   std::vector<std::string> m_events;
   std::vector<int> m_steps;
@@ -96,9 +104,53 @@ TEST(SignalTransmission, SendsTheWholeFrameOnceBetweenStartedAndFinished) {
       EXPECT_GT(transmitter.StepTime(step), transmitter.StepTime(step - 1)) << step;
     }
   }
+  EXPECT_FALSE(transmitter.Cut());
   ASSERT_EQ(transmitter.ProbeMs().size(), 1u);
   // 1,050 ms to step 1, 41 steps, the end one period later.
   EXPECT_GE(transmitter.ProbeMs()[0], 1050.0 + 41 * 50.0);
+}
+
+// A step whose light the screen showed later than the limit cuts the frame there: the area
+// goes dark at once, nothing after it is shown, and the frame is reported cut, not sent.
+TEST(SignalTransmission, ALateStepCutsTheFrameAndLeavesTheAreaDark) {
+  // The frame for 12:00:04: steps 1-3 are 1, 1, 0, and step 6 is the time block's first rise.
+  struct Case {
+    const char* what;
+    std::map<int, std::chrono::microseconds> late;  // by step
+    int cutAt;
+  };
+  const auto limit =
+      std::chrono::duration_cast<std::chrono::microseconds>(SignalTransmitter::kLateLimit);
+  const Case cases[] = {
+      {"the first rise past the limit", {{1, limit + 1us}}, 1},
+      {"the time block's first rise 30 ms late", {{6, 30ms}}, 6},
+      {"the first rise just at the limit goes on; the last fall past it",
+       {{1, limit}, {41, limit + 100us}},
+       41},
+  };
+  for (const Case& c : cases) {
+    test::FixedClock clock(test::MakeFileTime(2012, 1, 1, 12, 0, 0, 950));
+    SignalTransmitter transmitter(clock);
+    Recorder recorder(&transmitter, c.late);
+    transmitter.SetView(&recorder);
+    transmitter.SetTarget(&recorder);
+    const int64_t zero = 0;
+    ASSERT_TRUE(transmitter.StartTransmission(&zero, &zero, 0)) << c.what;
+    ASSERT_TRUE(WaitIdle(transmitter, 6s)) << c.what;
+
+    const SignalLevels levels = transmitter.Levels();
+    std::vector<std::string> expected = {"started"};
+    for (int step = 1; step <= c.cutAt; ++step) {
+      if (levels[static_cast<size_t>(step)] != levels[static_cast<size_t>(step - 1)]) {
+        expected.push_back("L" + std::to_string(levels[static_cast<size_t>(step)]));
+      }
+    }
+    expected.insert(expected.end(), {"L0", "finished cut"});
+    EXPECT_EQ(recorder.Events(), expected) << c.what;
+    EXPECT_TRUE(transmitter.Cut()) << c.what;
+    EXPECT_EQ(transmitter.CurrentLevel(), 0) << c.what;
+    EXPECT_TRUE(transmitter.ProbeMs().empty()) << c.what;  // never reported as sent
+  }
 }
 
 TEST(SignalTransmission, OffsetsMoveTheFrameAndNullPointersSendTheLocalClock) {
