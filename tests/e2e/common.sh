@@ -170,6 +170,15 @@ looks() {  # looks WINDOW X Y W H
 pixel() {
   import -window root -crop "1x1+$1+$2" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]\n' info:-
 }
+# The same without holding the X server. `import` grabs the server while it reads, and a grab
+# held by a reader that waits for its turn on a busy machine holds every other client's
+# requests, the program's paints with them: a step of the light signal 20 to 70 ms late. Where
+# a frame is going out, this one; it reads the root alone, which is right for one window of the
+# screen's depth (a window of another depth stacked over another may read black).
+pixel_ungrabbed() {
+  xwd -root -silent | convert xwd:- -crop "1x1+$1+$2" \
+    -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]\n' info:-
+}
 
 # The first window of that name, waiting up to SECONDS (10); empty when none came.
 # Each look is one plain search: a window destroyed while xdotool walks the tree

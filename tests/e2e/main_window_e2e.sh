@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The real program in a real X server against real NTP servers on 127.0.0.1 to 127.0.0.12.
-#   main_window_e2e.sh PROGRAM NTP_PROBE SCREENSHOT_FOLDER
+#   main_window_e2e.sh PROGRAM NTP_PROBE VIRTUAL_WATCH [SCREENSHOT_FOLDER]
 # Exits 77 (skipped) where it cannot run: no root for port 123, or no X tools.
 set -euo pipefail
 
 program=$1
 probe=$2
-shots=${3:-}
+watch=$3
+shots=${4:-}
 E2E_NEEDS_ROOT="for port 123"
 E2E_TOOLS="chronyd"
 source "$(dirname "$0")/common.sh"
@@ -31,20 +32,21 @@ screenshot main_en
 before="$wx $wy"
 xdotool mousemove $((wx + 100)) $((wy + 450)) click 1
 sleep 0.3
-xdotool windowfocus --sync "$window" key Return
-saw_white=0
-saw_black=0
-disabled_meanwhile=0
-for _ in $(seq 1 40); do
-  read -r r g b < <(pixel $((wx + 156)) $((wy + 300)))
-  ((r > 200)) && saw_white=1
-  ((r < 50)) && saw_black=1
-  if ((saw_white)) && ! button_enabled 330 290 && ! button_enabled 541 57; then disabled_meanwhile=1; fi
-  sleep 0.1
-done
-check "the signal area flashed white" test "$saw_white" = 1
-check "and black" test "$saw_black" = 1
-check "Update and Calibrate disabled while it flashed" test "$disabled_meanwhile" = 1
+# The watch reads the frame (white and black, every step in its place); meanwhile Update and
+# Calibrate are looked at twice a second, without holding the X server from the frame's own
+# pictures.
+(
+  pixel() { pixel_ungrabbed "$@"; }
+  for _ in $(seq 1 10); do
+    sleep 0.5
+    if ! button_enabled 330 290 && ! button_enabled 541 57; then touch "$work/disabled"; fi
+  done
+) &
+looker=$!
+read_frame Return && flashed=1 || flashed=0
+wait "$looker" || true
+check "the signal area flashed a whole frame" test "$flashed" = 1
+check "Update and Calibrate disabled while it flashed" test -e "$work/disabled"
 sleep 1
 read -r r g b < <(pixel $((wx + 156)) $((wy + 300)))
 check "the signal area ends black" test "$r" -lt 50

@@ -115,3 +115,41 @@ weekday_shown() {  # any light text pixel across the weekday line
   done
   return 1
 }
+
+# How many frames the program has cut for a late step, by its log (LOG, $work/app.log).
+cuts() { grep -c 'signal: frame cut' "${1:-$work/app.log}" || true; }
+cut_since() { (($(cuts "${2:-$work/app.log}") > $1)); }
+
+# read_frame KEY [LOG]: one frame sent by the key to $window and read by the virtual watch
+# ($watch), as a person sets a watch. A frame the program cut for a late step (its log says
+# so, and the area went dark at once) is one no watch takes, and the key is pressed again, up
+# to three times; one it did not cut must decode. The watch's account is left in
+# $work/watch.out and watch.err, the cuts in $frame_cuts.
+read_frame() {
+  local key=$1 log=${2:-$work/app.log} try before status pid
+  frame_cuts=0
+  for try in 1 2 3; do
+    rm -f "$work/watch.ready"
+    instrument "$watch" --frames 1 --timeout 15 --ready-file "$work/watch.ready" \
+      >"$work/watch.out" 2>"$work/watch.err" &
+    pid=$!
+    for _ in $(seq 1 50); do
+      [[ -e "$work/watch.ready" ]] && break
+      sleep 0.1
+    done
+    before=$(cuts "$log")
+    xdotool windowfocus --sync "$window" key "$key"
+    status=0
+    wait "$pid" || status=$?
+    if ((status != 0)) && eventually 3 cut_since "$before" "$log"; then
+      frame_cuts=$((frame_cuts + 1))
+      echo "  the program cut the frame for a late step ($(grep 'signal: frame cut' "$log" |
+        tail -n 1 | sed 's/.*cut at //')); the key again"
+      sleep 0.5  # the actions come back with the frame's end
+      continue
+    fi
+    ((status == 0)) && grep -q '^frame 1 ' "$work/watch.out"
+    return
+  done
+  return 1
+}

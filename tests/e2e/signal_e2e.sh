@@ -14,31 +14,10 @@ source "$(dirname "$0")/common.sh"
 e2e_enter_x "$@"
 source "$(dirname "$0")/program.sh"
 
-watch_pid=""
-start_watch() {  # start_watch FRAMES: the watch on the program's window, sampling at once
-  rm -f "$work/watch.ready" "$work/watch.out"
-  "$watch" --frames "$1" --timeout 15 --ready-file "$work/watch.ready" \
-    >"$work/watch.out" 2>"$work/watch.err" &
-  watch_pid=$!
-  for _ in $(seq 1 50); do
-    [[ -e "$work/watch.ready" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-frames_read() { grep -c '^frame ' "$work/watch.out" || true; }
-
 # send KEY FLAG ZONE_SECONDS|local WHAT: one frame sent by the key, read and checked.
 send() {
-  local key=$1 flag=$2 zone=$3 what=$4 line
-  if ! start_watch 1; then
-    check "$what: the watch starts" false
-    return
-  fi
-  xdotool windowfocus --sync "$window" key "$key"
-  local status=0
-  wait "$watch_pid" || status=$?
+  local key=$1 flag=$2 zone=$3 what=$4 line status=0
+  read_frame "$key" || status=$?
   line=$(grep '^frame 1 ' "$work/watch.out" || true)
   check "$what: the frame decodes" test "$status" = 0 -a -n "$line"
   # The watch's edges and the run's own account of its offsets: late steps all alike point at
@@ -71,28 +50,21 @@ check "calibrated at -3:30" wait_calibrated
 send Return 0 $((-2 * 3600 - 30 * 60)) "Return, UTC-3:30 with daylight saving"
 
 # Ten in a row: each Return as soon as the watch has read the frame before.
-if start_watch 10; then
-  for n in $(seq 1 10); do
-    xdotool windowfocus --sync "$window" key Return
-    for _ in $(seq 1 60); do
-      (($(frames_read) >= n)) && break
-      kill -0 "$watch_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-  done
+n_read=0
+n_right=0
+n_cut=0
+for n in $(seq 1 10); do
   status=0
-  wait "$watch_pid" || status=$?
-  check "ten transmissions in a row all decode" test "$status" = 0 -a "$(frames_read)" = 10
-  ((status == 0)) || cat "$work/watch.err"
-  bad=0
-  while read -r line; do
-    [[ $(cut -d' ' -f3,4 <<<"$line") == "$(expected "$line" -9000)" ]] || bad=$((bad + 1))
-  done < <(grep '^frame ' "$work/watch.out")
-  check "and each holds the time of its step 41" test "$bad" = 0
-  grep -h 'samples in' "$work/watch.err" || true
-else
-  check "the watch starts for ten frames" false
-fi
+  read_frame Return || status=$?
+  n_cut=$((n_cut + frame_cuts))
+  ((status == 0)) || continue
+  n_read=$((n_read + 1))
+  line=$(grep '^frame 1 ' "$work/watch.out")
+  [[ $(cut -d' ' -f3,4 <<<"$line") == "$(expected "$line" -9000)" ]] && n_right=$((n_right + 1))
+done
+echo "  ten in a row: $n_read read, $n_cut cut by the program and sent again"
+check "ten transmissions in a row all decode" test "$n_read" = 10
+check "and each holds the time of its step 41" test "$n_right" = 10
 check "the program closes" quit_app
 stop_chronyd
 e2e_finish

@@ -115,14 +115,24 @@ stage() {  # stage NAME ENVIRONMENT...: the program started with that environmen
 
   # The signal as the compositor shows it, read off the output picture by picture: Alt+Return
   # sends the computer's own time. The signal area's middle is at (156, 334).
-  rm -f "$runtime/watch.ready"
-  as_user "$work/wl_watch" --at $((wx + 156)),$((wy + 334)) --timeout 10 \
-    --ready-file "$runtime/watch.ready" >"$work/watch.out" 2>"$work/watch.err" &
-  local watch_pid=$!
-  if eventually 5 test -e "$runtime/watch.ready"; then
-    input key alt+Return
-    wait "$watch_pid" || true
-  fi
+  # A frame the program cut for a late step is no frame to a watch: the key again.
+  local try before status
+  for try in 1 2 3; do
+    rm -f "$runtime/watch.ready"
+    as_user "$work/wl_watch" --at $((wx + 156)),$((wy + 334)) --timeout 10 \
+      --ready-file "$runtime/watch.ready" >"$work/watch.out" 2>"$work/watch.err" &
+    local watch_pid=$!
+    before=$(grep -c 'signal: frame cut' "$work/app.log" || true)
+    status=0
+    if eventually 5 test -e "$runtime/watch.ready"; then
+      input key alt+Return
+      wait "$watch_pid" || status=$?
+    fi
+    ((status != 0)) && eventually 3 eval '(($(grep -c "signal: frame cut" "$work/app.log") > before))' ||
+      break
+    echo "  $name: the program cut the frame for a late step; the key again"
+    sleep 0.5
+  done
   local line
   line=$(grep '^frame 1 ' "$work/watch.out" || true)
   sed 's/^/  /' "$work/watch.err"

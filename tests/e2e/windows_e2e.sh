@@ -87,17 +87,9 @@ corners() {
 }
 
 frame_edges=()
-send_frame() { # send_frame WHAT ZONE_SECONDS: Return makes a frame the watch decodes
-  rm -f "$work/watch.ready"
-  "$watch" --frames 1 --timeout 15 --ready-file "$work/watch.ready" \
-    >"$work/watch.out" 2>"$work/watch.err" &
-  local watch_pid=$! status=0 line
-  for _ in $(seq 1 50); do
-    [[ -e "$work/watch.ready" ]] && break
-    sleep 0.1
-  done
-  xdotool windowfocus --sync "$window" key Return
-  wait "$watch_pid" || status=$?
+send_frame() { # send_frame WHAT ZONE_SECONDS LOG: Return makes a frame the watch decodes
+  local status=0 line
+  read_frame Return "$3" || status=$?
   line=$(grep '^frame 1 ' "$work/watch.out" || true)
   check "$1: Return's frame decodes" test "$status" = 0 -a -n "$line"
   [[ -n "$line" ]] || { sed 's/^/  watch: /' "$work/watch.err" | tail -n 5; return; }
@@ -115,7 +107,7 @@ servers="bDefualtServers=0\nstrServers=$SERVERS\n"
 launch "[Vantorel]\nbWelcomeScreen=0\n${servers}nSelTimeZoneIndex=56\n"
 check "Linux: calibrated" wait_calibrated
 linux_corners=$(corners)
-send_frame "Linux" $((8 * 3600))
+send_frame "Linux" $((8 * 3600)) "$work/app.log"
 quit_app
 
 # The portable copy: unzipped anywhere, its settings beside it.
@@ -159,7 +151,7 @@ beside="$(pixel $((wx + 644)) $((wy + 300)))/$(pixel $((wx + 320)) $((wy + 604))
 check "en: the desktop right of and below it, no black band ($beside)" \
   test "$beside" = "63 63 63/63 63 63"
 shot main_en "$window"
-send_frame "Windows" $((9 * 3600)) # DST ticked in the welcome
+send_frame "Windows" $((9 * 3600)) "$work/wine.log" # DST ticked in the welcome
 
 # Setting by a click: the zone list's second row, OK, and the file holds it.
 click_in "$window" 574 15
