@@ -488,9 +488,12 @@ void VantorelDlg::paintEvent(QPaintEvent*) {
                       ToPixels(m_date, QRect(0, 0, m_dateWidth, LogicalSize(m_date).height())));
   }
   if (m_frameCut) {
-    // Over the hint, on the backdrop's own colour there, in the caution's colour.
-    painter.fillRect(kHintRect,
-                     m_background.pixelColor(ToPixels(m_background, kHintRect).topLeft()));
+    // Over the hint, in the caution's colour, on the backdrop as it is beside the hint: its
+    // panel's shading runs down, so the column just left of the box, drawn across it, hides
+    // the hint and leaves no edge.
+    const QRect box = ToPixels(m_background, kHintRect);
+    const QImage beside = m_background.copy(box.left() - 1, box.top(), 1, box.height());
+    painter.drawImage(kHintRect, beside.scaled(box.size()));
     painter.setPen(kWarnColour);
     painter.setFont(res::SkinFont(m_language == Language::kChinese ? 1 : 0, 13, true));
     painter.drawText(

@@ -39,7 +39,7 @@ inline constexpr Box kMainHintBox{24, 40, 264, 100};
 // In the hint's place after a frame was cut for a late step, until the next one starts.
 inline constexpr Words kFrameCut{
     "The flash was disturbed and the watch was not set. Press Calibrate again.",
-    "闪烁受到干扰，手表未校准。请再按“校 时”。"};
+    "闪烁受到干扰，手表未校准。\n请再按“校 时”。"};
 inline constexpr Words kCalibration{"Calibration", "校准进度"};
 inline constexpr Box kCalibrationBox{326, 112, 290, 16};
 inline constexpr Words kKeysHint{"Return: Calibrate\nAlt+Return: local clock",

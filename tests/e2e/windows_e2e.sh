@@ -152,6 +152,9 @@ check "en: the desktop right of and below it, no black band ($beside)" \
   test "$beside" = "63 63 63/63 63 63"
 shot main_en "$window"
 send_frame "Windows" $((9 * 3600)) "$work/wine.log" # DST ticked in the welcome
+# What the system granted the signal's threads (under Wine, what it makes of the multimedia
+# class scheduler).
+grep -h 'signal: the\|signal: no\|scheduler' "$work/wine.log" | sort -u | sed 's/^/  Windows: /' || true
 
 # Setting by a click: the zone list's second row, OK, and the file holds it.
 click_in "$window" 574 15
