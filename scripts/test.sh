@@ -12,7 +12,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
-# The Windows program (Qt for Windows is built on the first run, about 40 minutes), its zip
+# The Windows program (Qt for Windows is built on the first run, about 30 minutes), its zip
 # and installer, and the end-to-end stage that runs them under Wine.
 windows_stage() {
   bash scripts/windows_package.sh || return 1
