@@ -222,8 +222,7 @@ void VantorelDlg::GiveWords() {
   m_words.Name(m_signal, words::kSignalArea);
   m_words.Describe(m_signal, words::kCaution);
   m_hintReadable = m_words.Text(this, words::kMainHint, words::kMainHintBox);
-  m_frameCutReadable = new ReadableText(this, kHintRect);
-  m_frameCutReadable->hide();
+  m_frameCutReadable = m_words.Text(this, words::kFrameCut, words::kMainHintBox);
   m_words.Text(this, words::kCalibration, words::kCalibrationBox)->setBuddy(m_progress);
   m_words.Name(m_progress, words::kCalibration);
   m_words.Text(this, words::kKeysHint, words::kKeysHintBox);
@@ -254,7 +253,7 @@ void VantorelDlg::ShowStateWords() {
 void VantorelDlg::ShowFrameCutWords() {
   m_hintReadable->setVisible(!m_frameCut);
   m_frameCutReadable->setVisible(m_frameCut);
-  if (m_frameCut) m_frameCutReadable->Announce(SpokenText(res::words::kFrameCut, m_language));
+  if (m_frameCut) m_frameCutReadable->Announce(m_frameCutReadable->Text());
 }
 
 void VantorelDlg::ShowWeekdayWords() {
@@ -495,10 +494,9 @@ void VantorelDlg::paintEvent(QPaintEvent*) {
     const QImage beside = m_background.copy(box.left() - 1, box.top(), 1, box.height());
     painter.drawImage(kHintRect, beside.scaled(box.size()));
     painter.setPen(kWarnColour);
-    painter.setFont(res::SkinFont(m_language == Language::kChinese ? 1 : 0, 13, true));
-    painter.drawText(
-        kHintRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-        QString::fromUtf8(res::words::kFrameCut.In(m_language == Language::kChinese ? 1 : 0)));
+    painter.setFont(res::SkinFont(IndexOf(m_language), 13, true));
+    painter.drawText(kHintRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                     QString::fromUtf8(res::words::kFrameCut.In(IndexOf(m_language))));
     painter.setPen(kTextColour);
   }
   if (m_weekdayShown) {

@@ -265,6 +265,9 @@ expected() {
     date -u -d "@$((end + $2))" '+%Y-%m-%d %H:%M:%S'
   fi
 }
+# How many frames the program has cut for a late step, by its log (LOG, $work/app.log).
+cuts() { grep -c 'signal: frame cut' "${1:-$work/app.log}" || true; }
+cut_since() { (($(cuts "${2:-$work/app.log}") > $1)); }
 # A measuring instrument run ahead of the machine's other work where the system allows (as
 # root: real-time, above the program's own raised threads): a watch has a sensor and a chip
 # of its own, and a watch that waits for its turn on a busy machine times the light wrong.

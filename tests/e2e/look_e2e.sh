@@ -230,9 +230,11 @@ check "at scale 2 the window drags (from $before to $X $Y)" test "$X $Y" = "$(($
 xdotool windowfocus --sync "$window" key Return
 colours="$work/signal_colours"
 : >"$colours"
+# Read without holding the X server (see pixel_ungrabbed): a grab between the steps holds the
+# program's paints, and a step held too long cuts the frame dark.
 area_colours() {
-  import -window root -crop "496x720+$((X + 64))+$((Y + 308))" +repage png:- |
-    convert - -unique-colors -depth 8 txt:- | awk -F'[()]' 'NR > 1 { print $2 }' >>"$colours"
+  xwd -root -silent | convert xwd:- -crop "496x720+$((X + 64))+$((Y + 308))" +repage \
+    -unique-colors -depth 8 txt:- | awk -F'[()]' 'NR > 1 { print $2 }' >>"$colours"
 }
 until_time=$((SECONDS + 10))
 while ((SECONDS < until_time)) && ! grep -q '^255,255,255$' "$colours"; do area_colours; done

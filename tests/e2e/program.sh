@@ -116,10 +116,6 @@ weekday_shown() {  # any light text pixel across the weekday line
   return 1
 }
 
-# How many frames the program has cut for a late step, by its log (LOG, $work/app.log).
-cuts() { grep -c 'signal: frame cut' "${1:-$work/app.log}" || true; }
-cut_since() { (($(cuts "${2:-$work/app.log}") > $1)); }
-
 # read_frame KEY [LOG]: one frame sent by the key to $window and read by the virtual watch
 # ($watch), as a person sets a watch. A frame the program cut for a late step (its log says
 # so, and the area went dark at once) is one no watch takes, and the key is pressed again, up

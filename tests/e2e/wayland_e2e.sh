@@ -122,13 +122,13 @@ stage() {  # stage NAME ENVIRONMENT...: the program started with that environmen
     as_user "$work/wl_watch" --at $((wx + 156)),$((wy + 334)) --timeout 10 \
       --ready-file "$runtime/watch.ready" >"$work/watch.out" 2>"$work/watch.err" &
     local watch_pid=$!
-    before=$(grep -c 'signal: frame cut' "$work/app.log" || true)
+    before=$(cuts)
     status=0
     if eventually 5 test -e "$runtime/watch.ready"; then
       input key alt+Return
       wait "$watch_pid" || status=$?
     fi
-    ((status != 0)) && eventually 3 eval '(($(grep -c "signal: frame cut" "$work/app.log") > before))' ||
+    ((status != 0)) && eventually 3 cut_since "$before" ||
       break
     echo "  $name: the program cut the frame for a late step; the key again"
     sleep 0.5
