@@ -79,17 +79,22 @@ for lang in 0 1; do
   [[ -n "$help" ]] && click "$help" 564 20
   check "$l: the help's close button closes it" hidden "$help_title"
 
-  # Calibrate: the signal area flashes white.
-  click "$window" 392 290
+  # Calibrate: the signal area flashes white. Read without grabbing the server, whose grab
+  # holds the flash's paints; a frame the busy machine cut is pressed again, as the user is told.
   saw_white=0
-  for _ in $(seq 1 40); do
-    window_origin
-    read -r r g b < <(pixel $((wx + 156)) $((wy + 334)))
-    ((r > 200 && g > 200 && b > 200)) && { saw_white=1; break; }
-    sleep 0.1
+  for _ in 1 2 3; do
+    before=$(cuts)
+    click "$window" 392 290
+    for _ in $(seq 1 40); do
+      window_origin
+      read -r r g b < <(pixel_ungrabbed $((wx + 156)) $((wy + 334)))
+      ((r > 200 && g > 200 && b > 200)) && { saw_white=1; break; }
+      sleep 0.1
+    done
+    sleep 3
+    ((saw_white == 0)) && cut_since "$before" || break
   done
   check "$l: Calibrate flashes the signal area" test "$saw_white" = 1
-  sleep 3
 
   # The settings: each tab, the zone list's row, DST, the server list's rows and buttons,
   # Restore defaults, OK, Cancel and the close button.
