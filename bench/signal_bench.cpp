@@ -16,9 +16,9 @@ using vantorel::SignalTransmitter;
 
 class NullView final : public vantorel::SignalView {
  public:
-  SteadyClock::time_point ShowLevel(int, SteadyClock::time_point due) override {
-    vantorel::WaitUntilDue(due);
-    return SteadyClock::now();
+  vantorel::ShownLight ShowLevel(int, SteadyClock::time_point at) override {
+    vantorel::WaitUntilDue(at);
+    return {SteadyClock::now()};
   }
   void RequestRepaint() override {}
 };

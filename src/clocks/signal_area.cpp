@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QPainter>
 
+#include "controls/screen_presentation.h"
 #include "controls/skin_image.h"
 #include "controls/ui_call.h"
 #include "platform/drawing.h"
@@ -31,21 +32,30 @@ bool SignalArea::LoadLevelBitmaps(int level0Id, int level1Id) {
   return true;
 }
 
-SignalArea::SteadyClock::time_point SignalArea::ShowLevel(int level, SteadyClock::time_point due) {
+ShownLight SignalArea::ShowLevel(int level, SteadyClock::time_point at) {
   // repaint(), not update(): each step reaches the screen on its own, never merged with the
-  // next one. The wait for the due time is on this window's thread, so the hop to it is made
+  // next one. The wait for its instant is on this window's thread, so the hop to it is made
   // while there is time to spare, and the step itself is one paint of a prepared picture.
-  SteadyClock::time_point shown = SteadyClock::now();
+  ShownLight shown{SteadyClock::now()};
+  ScreenPresentation* presentation = nullptr;
   CallOnObjectThread(
       this,
-      [this, level, due, &shown] {
-        WaitUntilDue(due);
+      [this, level, at, &shown, &presentation] {
+        if (!m_presentation) m_presentation = std::make_unique<ScreenPresentation>(this);
+        presentation = m_presentation.get();
+        WaitUntilDue(at);
         m_shown = level;
+        presentation->Arm();
         repaint();
         platform::FlushDrawing();
-        shown = SteadyClock::now();
+        shown.at = SteadyClock::now();
       },
       m_closing);
+  // Here, not on the window's thread: the window's thread is free while the screen takes the
+  // picture, and a step is judged by when the light showed where the system says.
+  if (presentation != nullptr) {
+    if (const auto said = presentation->Wait(shown.at + kPresentationWait)) shown = *said;
+  }
   return shown;
 }
 

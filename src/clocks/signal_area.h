@@ -18,6 +18,7 @@ class RaisedPriority;
 namespace vantorel {
 
 class MessageTarget;
+class ScreenPresentation;
 
 // The 248 x 360 area that flashes the signal: black or white, a level at a time, and black
 // between transmissions.
@@ -45,9 +46,9 @@ class SignalArea : public QWidget, public SignalView {
   void SetFlashing(bool flashing);
   bool Flashing() const { return m_flashing; }
 
-  // From the transmitting thread: each level is painted at its due time on the window's
-  // thread, and the call returns when it is, with the instant it went to the screen.
-  SteadyClock::time_point ShowLevel(int level, SteadyClock::time_point due) override;
+  // From the transmitting thread: each level is painted at its instant on the window's
+  // thread, and the call returns when the screen showed it, as far as the system says.
+  ShownLight ShowLevel(int level, SteadyClock::time_point at) override;
   void RequestRepaint() override;
 
  protected:
@@ -59,6 +60,11 @@ class SignalArea : public QWidget, public SignalView {
   bool m_flashing = false;
   std::unique_ptr<platform::RaisedPriority> m_raised;
   int m_shown = 0;  // the level paints show; this window's thread only, so never one too early
+  // Made on this window's thread at the first step, then used by the transmitting thread
+  // between steps. Up to two refreshes and a margin: a compositor that has not said by then
+  // shows nothing of this window (hidden), and the step is judged by when it was drawn.
+  static constexpr std::chrono::milliseconds kPresentationWait{35};
+  std::unique_ptr<ScreenPresentation> m_presentation;
   QImage m_levels[2];
   SignalTransmitter m_transmitter;  // last: its worker ends before the rest goes
 };

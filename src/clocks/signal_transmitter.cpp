@@ -1,5 +1,7 @@
 #include "clocks/signal_transmitter.h"
 
+#include <algorithm>
+
 #include "clocks/signal_view.h"
 #include "platform/log.h"
 #include "platform/message_target.h"
@@ -25,6 +27,27 @@ void WaitUntilDue(SignalView::SteadyClock::time_point due) {
   if (due - SignalView::SteadyClock::now() > kSpin) SleepUntil(due - kSpin);
   while (SignalView::SteadyClock::now() < due) {
   }
+}
+
+SignalView::SteadyClock::time_point CommitInstant(SignalView::SteadyClock::time_point due,
+                                                  const ShownLight& last) {
+  constexpr auto kAhead = SignalTransmitter::kCommitAhead;
+  if (last.refresh <= 2 * kAhead || last.at > due) return due;
+  const auto periods = (due - last.at + last.refresh - std::chrono::nanoseconds(1)) / last.refresh;
+  const auto refreshAt = last.at + periods * last.refresh;
+  return std::min(
+      due, std::chrono::time_point_cast<SignalView::SteadyClock::duration>(refreshAt - kAhead));
+}
+
+bool LightTooLate(SignalView::SteadyClock::time_point due, const ShownLight& shown,
+                  std::optional<std::chrono::nanoseconds> firstLate) {
+  constexpr auto kLimit = SignalTransmitter::kLateLimit;
+  const auto late = shown.at - due;
+  if (shown.refresh == std::chrono::nanoseconds::zero()) return late > kLimit;
+  if (late > 2 * shown.refresh + kLimit) return true;
+  if (!firstLate) return false;
+  const auto off = late - *firstLate;
+  return off > kLimit || off < -kLimit;
 }
 
 FramePlan PlanFrame(platform::FileTime reading) {
@@ -92,6 +115,10 @@ void SignalTransmitter::Worker(platform::FileTime reading, SteadyClock::time_poi
       std::chrono::duration_cast<std::chrono::nanoseconds>(firstDue.time_since_epoch()).count();
   m_step = 0;
   m_cut = false;
+  m_lastShown = {};
+  m_firstLate.reset();
+  m_shownLateMs.clear();
+  m_shownLateMs.reserve(kFrameSteps);
 
   // Each step sleeps until its own due time, counted from the first: one wake-up per step,
   // and a late one delays only its own step, never merges it with the next or shifts the
@@ -107,6 +134,16 @@ void SignalTransmitter::Worker(platform::FileTime reading, SteadyClock::time_poi
     end = DoStep(notCalibrated, due);
   }
 
+  if (!m_shownLateMs.empty()) {
+    // What the screen said, once a frame: how far after its due time it showed the light.
+    std::sort(m_shownLateMs.begin(), m_shownLateMs.end());
+    platform::Log(
+        "signal: the screen showed %zu steps %.1f to %.1f ms after their due time "
+        "(median %.1f; a refresh every %.2f ms)",
+        m_shownLateMs.size(), m_shownLateMs.front(), m_shownLateMs.back(),
+        m_shownLateMs[m_shownLateMs.size() / 2],
+        std::chrono::duration<double, std::milli>(m_lastShown.refresh).count());
+  }
   const bool completed = end == StepEnd::kFrameDone;
   if (completed) {
     const double took =
@@ -142,21 +179,28 @@ SignalTransmitter::StepEnd SignalTransmitter::DoStep(bool notCalibrated,
     now = m_levels[static_cast<size_t>(step)];
   }
   m_step = step;
-  SteadyClock::time_point shown;
+  ShownLight shown;
   if (before != now && view != nullptr) {
-    shown = view->ShowLevel(now, due);
+    shown = view->ShowLevel(now, CommitInstant(due, m_lastShown));
   } else {
     SleepUntil(due);  // nothing to show: only the step's time to keep
-    shown = SteadyClock::now();
+    shown.at = SteadyClock::now();
   }
   {
     std::lock_guard guard(m_mutex);
-    m_stepTimes[static_cast<size_t>(step)] = shown;
+    m_stepTimes[static_cast<size_t>(step)] = shown.at;
   }
   // Only a change of level can be misread; a step with none keeps the light it had.
-  if (before == now || shown - due <= kLateLimit) return StepEnd::kNext;
+  if (before == now) return StepEnd::kNext;
+  const bool tooLate = LightTooLate(due, shown, m_firstLate);
+  if (shown.refresh > std::chrono::nanoseconds::zero()) {
+    m_lastShown = shown;
+    if (!m_firstLate) m_firstLate = shown.at - due;
+    m_shownLateMs.push_back(std::chrono::duration<double, std::milli>(shown.at - due).count());
+  }
+  if (!tooLate) return StepEnd::kNext;
 
-  const double late = std::chrono::duration<double, std::milli>(shown - due).count();
+  const double late = std::chrono::duration<double, std::milli>(shown.at - due).count();
   platform::Log("signal: frame cut at step %d, its light %.1f ms late", step, late);
   m_cut = true;
   m_step = 0;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -65,7 +66,18 @@ class SignalTransmitter {
   // step at its middle, 25 ms after its boundary, and a compositor shows what was drawn at its
   // next picture, up to 16.7 ms later at 60 Hz: a step drawn more than 8 ms late may be read as
   // the step before it.
+  //
+  // Where the screen says when it showed each step, the light is judged by that: a compositor
+  // shows every step some refreshes after it is due, and the watch, which times the steps from
+  // the frame's own edges, does not mind by how many, as long as it is the same for all. A
+  // step whose light came more than kLateLimit off the frame's first one (a refresh missed or
+  // gained) cuts the frame, and so does one later than any compositor's pipeline holds a
+  // picture (kLateLimit past two refreshes).
   static constexpr std::chrono::milliseconds kLateLimit{8};
+  // A step goes to a screen whose refreshes are known this long before the first refresh at or
+  // after its due time: the light cannot show earlier than that refresh, and handed over
+  // in time it is in it.
+  static constexpr std::chrono::milliseconds kCommitAhead{3};
 
   explicit SignalTransmitter(const platform::Clock& clock = platform::SystemClock());
   // Ends a transmission in progress without notifying anyone: no thread or timer outlives it.
@@ -129,11 +141,26 @@ class SignalTransmitter {
   SignalLevels m_levels{};
   std::vector<double> m_probeMs;
   std::array<SteadyClock::time_point, kFrameSteps + 1> m_stepTimes{};
+  // The worker's own: the last light the screen said it showed, and the frame's first one's
+  // lateness, which the others are held to.
+  ShownLight m_lastShown{};
+  std::optional<std::chrono::nanoseconds> m_firstLate;
+  std::vector<double> m_shownLateMs;  // this frame's, where the screen said
 
   std::mutex m_wakeMutex;  // with m_wake: an abort cuts the wait for the next step short
   std::condition_variable m_wake;
   std::thread m_worker;
 };
+
+// The instant to hand a step due at `due` to the screen, given the last light it showed: the
+// due time itself, or where the screen's refreshes are known, kCommitAhead before the first
+// refresh at or after it when that is sooner.
+SignalView::SteadyClock::time_point CommitInstant(SignalView::SteadyClock::time_point due,
+                                                  const ShownLight& last);
+// Whether a step's light, due at `due` and shown as `shown`, is too late for the watch (see
+// kLateLimit); firstLate: how late the frame's first light was that the screen said it showed.
+bool LightTooLate(SignalView::SteadyClock::time_point due, const ShownLight& shown,
+                  std::optional<std::chrono::nanoseconds> firstLate);
 
 // Returns at the due time, never before: it sleeps, and spins the last kSpin where sleeps are
 // coarse.

@@ -4,17 +4,26 @@
 
 namespace vantorel {
 
+// When a level of the light signal reached the screen.
+struct ShownLight {
+  std::chrono::steady_clock::time_point at;
+  // Where the window system said when the screen showed it, its refresh period: `at` is then
+  // the refresh that first showed the light. Zero where `at` is when the picture left the
+  // program (the system does not say, or the server shows what it is sent at once).
+  std::chrono::nanoseconds refresh{0};
+};
+
 // Where the light signal is shown. ShowLevel comes on the transmitting thread a little before
-// the level's due time (SignalTransmitter::kShowLead), so that a view which must first reach
-// another thread is there in time; the view shows the level at the due time, not before, and
-// returns once it is on its way to the screen, with the instant it went (where the system says
-// when the screen showed it, that instant). RequestRepaint asks for an ordinary repaint of the
-// current level later.
+// the instant to show the level (SignalTransmitter::kShowLead), so that a view which must first
+// reach another thread is there in time; the view hands the level to the screen at that
+// instant, not before, and returns once it is on its way to the screen, with when it was shown
+// as far as the system says. RequestRepaint asks for an ordinary repaint of the current level
+// later.
 class SignalView {
  public:
   using SteadyClock = std::chrono::steady_clock;
   virtual ~SignalView() = default;
-  virtual SteadyClock::time_point ShowLevel(int level, SteadyClock::time_point due) = 0;
+  virtual ShownLight ShowLevel(int level, SteadyClock::time_point at) = 0;
   virtual void RequestRepaint() = 0;
 };
 

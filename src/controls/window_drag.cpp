@@ -1,5 +1,6 @@
 #include "controls/window_drag.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
@@ -14,6 +15,15 @@ WindowDrag::WindowDrag(QWidget* window) : QObject(window), m_window(window) {
 }
 
 void WindowDrag::StartMove() {
+  // Input the window system has given the program but not yet delivered goes first. On Wayland
+  // a release read already has become the serial the move request carries, which the
+  // compositor takes for a held button: the window would follow the pointer until the next
+  // click. Once delivered, that release is here and makes this press a tap.
+  if (m_state == State::kPressed && !m_flushing) {
+    m_flushing = true;
+    QCoreApplication::processEvents();
+    m_flushing = false;
+  }
   if (m_state != State::kPressed) return;  // a tap: its release was already here
   // Asked after a release, the window system would move the window until the next click: an X
   // server may have the button up before the program has read it, and on Wayland the request

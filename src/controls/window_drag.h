@@ -29,6 +29,7 @@ class WindowDrag : public QObject {
   QWidget* m_window;
   QPoint m_grab;
   State m_state = State::kIdle;
+  bool m_flushing = false;
 };
 
 }  // namespace vantorel

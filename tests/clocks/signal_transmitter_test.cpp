@@ -18,17 +18,22 @@ namespace {
 using namespace std::chrono_literals;
 
 // Records, in one sequence with the messages, every level shown and every repaint asked. It
-// is a screen that says when it showed each level: on time, or as late as a step is given.
+// is a screen that says when it showed each level: on time, or as late as a step is given
+// (the rest as late as step 0 is given); with a refresh, as a compositor that says so.
 class Recorder final : public SignalView, public MessageTarget {
  public:
   explicit Recorder(const SignalTransmitter* transmitter = nullptr,
-                    std::map<int, std::chrono::microseconds> late = {})
-      : m_transmitter(transmitter), m_late(std::move(late)) {}
-  SteadyClock::time_point ShowLevel(int level, SteadyClock::time_point due) override {
-    WaitUntilDue(due);
+                    std::map<int, std::chrono::microseconds> late = {},
+                    std::chrono::nanoseconds refresh = {})
+      : m_transmitter(transmitter), m_late(std::move(late)), m_refresh(refresh) {}
+  ShownLight ShowLevel(int level, SteadyClock::time_point at) override {
+    WaitUntilDue(at);
     Add("L" + std::to_string(level));
-    const auto late = m_transmitter ? m_late.find(m_transmitter->Step()) : m_late.end();
-    return due + (late != m_late.end() ? late->second : 0us);
+    if (m_transmitter == nullptr || m_transmitter->Step() == 0) return {SteadyClock::now()};
+    const int step = m_transmitter->Step();
+    auto late = m_late.find(step);
+    if (late == m_late.end()) late = m_late.find(0);
+    return {m_transmitter->StepDue(step) + (late != m_late.end() ? late->second : 0us), m_refresh};
   }
   void RequestRepaint() override { Add("repaint"); }
   intptr_t SendMessage(uint32_t message, uintptr_t wParam, intptr_t) override {
@@ -55,6 +60,7 @@ class Recorder final : public SignalView, public MessageTarget {
   }
   const SignalTransmitter* m_transmitter;
   const std::map<int, std::chrono::microseconds> m_late;  // by step
+  const std::chrono::nanoseconds m_refresh;
   std::mutex m_mutex;
   std::vector<std::string> m_events;
   std::vector<int> m_steps;
@@ -111,27 +117,36 @@ TEST(SignalTransmission, SendsTheWholeFrameOnceBetweenStartedAndFinished) {
 }
 
 // A step whose light the screen showed later than the limit cuts the frame there: the area
-// goes dark at once, nothing after it is shown, and the frame is reported cut, not sent.
+// goes dark at once, nothing after it is shown, and the frame is reported cut, not sent. A
+// screen that says when it showed each step (a compositor, every 60 Hz refresh) is held to
+// the frame's own first light instead.
 TEST(SignalTransmission, ALateStepCutsTheFrameAndLeavesTheAreaDark) {
   // The frame for 12:00:04: steps 1-3 are 1, 1, 0, and step 6 is the time block's first rise.
   struct Case {
     const char* what;
-    std::map<int, std::chrono::microseconds> late;  // by step
-    int cutAt;
+    std::map<int, std::chrono::microseconds> late;  // by step; 0 for the others
+    std::chrono::nanoseconds refresh;
+    int cutAt;  // 0: sent whole
   };
   const auto limit =
       std::chrono::duration_cast<std::chrono::microseconds>(SignalTransmitter::kLateLimit);
+  constexpr std::chrono::nanoseconds k60Hz{16'666'667};
   const Case cases[] = {
-      {"the first rise past the limit", {{1, limit + 1us}}, 1},
-      {"the time block's first rise 30 ms late", {{6, 30ms}}, 6},
+      {"the first rise past the limit", {{1, limit + 1us}}, {}, 1},
+      {"the time block's first rise 30 ms late", {{6, 30ms}}, {}, 6},
       {"the first rise just at the limit goes on; the last fall past it",
        {{1, limit}, {41, limit + 100us}},
+       {},
        41},
+      {"a compositor showing every step 14 ms late", {{0, 14ms}}, k60Hz, 0},
+      {"a compositor showing one a refresh late", {{0, 2ms}, {6, 18667us}}, k60Hz, 6},
+      {"a compositor showing one a refresh early", {{0, 18ms}, {20, 1333us}}, k60Hz, 20},
+      {"a compositor later than two refreshes", {{0, 42ms}}, k60Hz, 1},
   };
   for (const Case& c : cases) {
     test::FixedClock clock(test::MakeFileTime(2012, 1, 1, 12, 0, 0, 950));
     SignalTransmitter transmitter(clock);
-    Recorder recorder(&transmitter, c.late);
+    Recorder recorder(&transmitter, c.late, c.refresh);
     transmitter.SetView(&recorder);
     transmitter.SetTarget(&recorder);
     const int64_t zero = 0;
@@ -140,16 +155,42 @@ TEST(SignalTransmission, ALateStepCutsTheFrameAndLeavesTheAreaDark) {
 
     const SignalLevels levels = transmitter.Levels();
     std::vector<std::string> expected = {"started"};
-    for (int step = 1; step <= c.cutAt; ++step) {
+    for (int step = 1; step <= (c.cutAt != 0 ? c.cutAt : kFrameSteps); ++step) {
       if (levels[static_cast<size_t>(step)] != levels[static_cast<size_t>(step - 1)]) {
         expected.push_back("L" + std::to_string(levels[static_cast<size_t>(step)]));
       }
     }
-    expected.insert(expected.end(), {"L0", "finished cut"});
+    const bool cut = c.cutAt != 0;
+    expected.insert(expected.end(), {cut ? "L0" : "repaint", cut ? "finished cut" : "finished"});
     EXPECT_EQ(recorder.Events(), expected) << c.what;
-    EXPECT_TRUE(transmitter.Cut()) << c.what;
+    EXPECT_EQ(transmitter.Cut(), cut) << c.what;
     EXPECT_EQ(transmitter.CurrentLevel(), 0) << c.what;
-    EXPECT_TRUE(transmitter.ProbeMs().empty()) << c.what;  // never reported as sent
+    EXPECT_EQ(transmitter.ProbeMs().size(), cut ? 0u : 1u) << c.what;  // a cut is never sent
+  }
+}
+
+// A step goes to a screen whose refreshes are known a little before the first refresh at or
+// after its due time, never after its due time and never before the refresh ahead of it.
+TEST(SignalTransmission, AStepIsHandedOverForTheFirstRefreshAtOrAfterItsDueTime) {
+  using Clock = SignalView::SteadyClock;
+  const Clock::time_point due{10s};
+  constexpr auto kAhead = SignalTransmitter::kCommitAhead;
+  constexpr std::chrono::nanoseconds k60Hz{16'666'667};
+  struct Case {
+    const char* what;
+    ShownLight last;
+    Clock::time_point expected;
+  };
+  const Case cases[] = {
+      {"no refreshes known", {due - 50ms, {}}, due},
+      {"a refresh just after the due time", {due + 1ms - 3 * k60Hz, k60Hz}, due + 1ms - kAhead},
+      {"a refresh on the due time", {due - 3 * k60Hz, k60Hz}, due - kAhead},
+      {"the due time just after a refresh: at once", {due - 1ms - 3 * k60Hz, k60Hz}, due},
+      {"a refresh too fast to hand over ahead", {due - 50ms, 5ms}, due},
+      {"a last light said later than the due time", {due + 1ms, k60Hz}, due},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CommitInstant(due, c.last), c.expected) << c.what;
   }
 }
 

@@ -126,6 +126,7 @@ e2e_cleanup() {
   pids=$(jobs -p)
   [[ -n "$pids" ]] && kill $pids 2>/dev/null || true
   wait 2>/dev/null || true
+  [[ -n "${E2E_KEEP:-}" ]] && cp -r "$work" "$E2E_KEEP" 2>/dev/null
   rm -rf "$work"
 }
 

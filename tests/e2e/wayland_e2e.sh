@@ -137,6 +137,9 @@ stage() {  # stage NAME ENVIRONMENT...: the program started with that environmen
   line=$(grep '^frame 1 ' "$work/watch.out" || true)
   sed 's/^/  /' "$work/watch.err"
   edges_late "$work/watch.out"
+  # What the program was told of when the compositor showed the steps, where it was.
+  grep -E 'signal: the (screen showed|compositor did not)' "$work/app.log" | tail -n 1 |
+    sed 's/^.*signal: /  program: /' || true
   check "$name: Alt+Return's frame, read off the screen, holds the second of its step 41" \
     eval '[[ -n "$line" && "$(cut -d" " -f3,4 <<<"$line")" == "$(expected "$line" local)" ]]'
   check "$name: and the flag of the computer's own time" eval '[[ "$(cut -d" " -f6 <<<"$line")" == 1 ]]'

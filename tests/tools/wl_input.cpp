@@ -127,8 +127,11 @@ class Input {
   void Drag(int dx, int dy) {
     const int x0 = m_x;
     const int y0 = m_y;
+    // Held a moment first, as a person does: a compositor that moves a window by the pointer's
+    // way from when the program's request reaches it has the request by then, on a busy
+    // machine too.
     Button(true);
-    Pause(100);
+    Pause(250);
     for (int step = 1; step <= 10; ++step) {
       MoveTo(x0 + dx * step / 10, y0 + dy * step / 10);
       Pause(20);
