@@ -12,7 +12,7 @@ packages=(
   fonts-liberation2 fonts-wqy-microhei
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   sway xwayland grim qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev
-  qt6-base-private-dev wayland-protocols
+  qt6-base-private-dev wayland-protocols weston
 )
 
 missing=()

@@ -5,10 +5,10 @@
 #include <QWindow>
 
 #include <cstdlib>
-#include <ctime>
 #include <string_view>
 
 #include "controls/x11_desktop.h"
+#include "platform/composition.h"
 #include "platform/log.h"
 
 #if defined(VANTOREL_HAVE_WAYLAND_PRESENTATION)
@@ -16,6 +16,7 @@
 #include <wayland-client.h>
 
 #include "platform/descriptor_wait.h"
+#include "platform/foreign_clock.h"
 #include "presentation-time-client-protocol.h"
 #endif
 
@@ -26,6 +27,7 @@ namespace vantorel {
 // waits for it dispatches nothing of the toolkit's.
 struct ScreenPresentation::Wayland {
   struct Feedback {
+    uint32_t clock = 0;  // the compositor's presentation clock
     struct wp_presentation_feedback* proxy = nullptr;
     enum class State { kWaiting, kPresented, kDiscarded } state = State::kWaiting;
     ShownLight shown;
@@ -75,11 +77,10 @@ struct ScreenPresentation::Wayland {
                         uint32_t, uint32_t) {
     auto* feedback = static_cast<Feedback*>(data);
     const auto seconds = (static_cast<uint64_t>(secondsHigh) << 32) | secondsLow;
-    feedback->shown.at = std::chrono::steady_clock::time_point(
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds)));
+    const auto at = platform::FromSystemClock(feedback->clock, seconds, nanoseconds);
+    feedback->shown.at = at.value_or(std::chrono::steady_clock::time_point{});
     feedback->shown.refresh = std::chrono::nanoseconds(refresh);
-    feedback->state = Feedback::State::kPresented;
+    feedback->state = at ? Feedback::State::kPresented : Feedback::State::kDiscarded;
     feedback->End();
   }
   static void Discarded(void* data, struct wp_presentation_feedback*) {
@@ -108,13 +109,13 @@ struct ScreenPresentation::Wayland {
     if (wl_display_roundtrip_queue(display, queue) < 0 || presentation == nullptr) return false;
     wp_presentation_add_listener(presentation, &kPresentation, this);
     if (wl_display_roundtrip_queue(display, queue) < 0) return false;
-    // The steady clock is the monotonic one; a compositor on another clock cannot be compared.
-    return clock == CLOCK_MONOTONIC;
+    return platform::FromSystemClock(clock, 0, 0).has_value();
   }
 
   void Arm() {
     if (silent) return;
     current = std::make_unique<Feedback>();
+    current->clock = clock;
     current->proxy = wp_presentation_feedback(presentation, surface);
     wp_presentation_feedback_add_listener(current->proxy, &kFeedback, current.get());
   }
@@ -156,7 +157,7 @@ struct ScreenPresentation::Wayland {};
 #if defined(VANTOREL_HAVE_XCB)
 // An X server carries out a connection's requests in order: a reply to one sent after the
 // picture comes once the picture is drawn, on the screen where no compositor stands between.
-struct ScreenPresentation::X11 {
+struct ScreenPresentation::Server {
   xcb_connection_t* connection = nullptr;
   std::optional<ShownLight> Wait() const {
     xcb_get_input_focus_reply_t* reply =
@@ -167,8 +168,13 @@ struct ScreenPresentation::X11 {
   }
 };
 #else
-struct ScreenPresentation::X11 {
-  std::optional<ShownLight> Wait() const { return std::nullopt; }
+// Where the system composites and says when (the desktop window manager), its composition.
+struct ScreenPresentation::Server {
+  std::optional<ShownLight> Wait() const {
+    const auto composition = platform::WaitForComposition();
+    if (!composition) return std::nullopt;
+    return ShownLight{composition->shown, composition->refresh};
+  }
 };
 #endif
 
@@ -186,10 +192,12 @@ ScreenPresentation::ScreenPresentation(QWidget* window) {
 #endif
 #if defined(VANTOREL_HAVE_XCB)
   if (platform == QLatin1String("xcb")) {
-    m_x11 = std::make_unique<X11>();
-    m_x11->connection = X11Connection();
-    if (m_x11->connection == nullptr) m_x11.reset();
+    m_server = std::make_unique<Server>();
+    m_server->connection = X11Connection();
+    if (m_server->connection == nullptr) m_server.reset();
   }
+#else
+  if (platform == QLatin1String("windows")) m_server = std::make_unique<Server>();
 #endif
   (void)window;
 }
@@ -207,7 +215,7 @@ std::optional<ShownLight> ScreenPresentation::Wait(std::chrono::steady_clock::ti
   if (m_wayland) return m_wayland->Wait(deadline);
 #endif
   (void)deadline;
-  if (m_x11) return m_x11->Wait();
+  if (m_server) return m_server->Wait();
   return std::nullopt;
 }
 

@@ -12,8 +12,8 @@ namespace vantorel {
 
 // When the screen showed a window's pictures, as far as the window system tells: a Wayland
 // compositor by its presentation feedback, the refresh that first showed each picture; an X
-// server, which draws what it is sent as it carries it out, by when it had carried it out.
-// Elsewhere nothing.
+// server, which draws what it is sent as it carries it out, by when it had carried it out; the
+// desktop window manager of Windows by the composition that took it. Elsewhere nothing.
 class ScreenPresentation {
  public:
   // On the window's thread, the window shown.
@@ -31,8 +31,8 @@ class ScreenPresentation {
  private:
   struct Wayland;
   std::unique_ptr<Wayland> m_wayland;
-  struct X11;
-  std::unique_ptr<X11> m_x11;
+  struct Server;  // an X server, or the desktop window manager
+  std::unique_ptr<Server> m_server;
 };
 
 }  // namespace vantorel

@@ -8,4 +8,9 @@ std::optional<bool> SystemComposites() {
   return std::nullopt;
 }
 
+// A compositor of X11 or Wayland is asked through the window system's own connection.
+std::optional<Composition> WaitForComposition() {
+  return std::nullopt;
+}
+
 }  // namespace vantorel::platform

@@ -26,4 +26,30 @@ std::optional<bool> SystemComposites() {
   return enabled != FALSE;
 }
 
+// The desktop window manager composes once a refresh: DwmFlush returns after the next
+// composition, which takes what the thread drew before the call, and the timing then names the
+// vertical blank that composition went out at, on the performance counter.
+std::optional<Composition> WaitForComposition() {
+  static const bool composites = SystemComposites().value_or(false);
+  if (!composites || FAILED(::DwmFlush())) return std::nullopt;
+  DWM_TIMING_INFO timing{};
+  timing.cbSize = sizeof(timing);
+  if (FAILED(::DwmGetCompositionTimingInfo(nullptr, &timing))) return std::nullopt;
+  LARGE_INTEGER frequency{};
+  LARGE_INTEGER now{};
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&now);
+  const auto steadyNow = std::chrono::steady_clock::now();
+  if (frequency.QuadPart <= 0 || timing.qpcRefreshPeriod == 0) return std::nullopt;
+  const auto ticks = [&](int64_t count) {
+    return std::chrono::nanoseconds(count / frequency.QuadPart * 1'000'000'000 +
+                                    count % frequency.QuadPart * 1'000'000'000 /
+                                        frequency.QuadPart);
+  };
+  const auto since = ticks(now.QuadPart - static_cast<int64_t>(timing.qpcVBlank));
+  return Composition{
+      steadyNow - std::chrono::duration_cast<std::chrono::steady_clock::duration>(since),
+      ticks(static_cast<int64_t>(timing.qpcRefreshPeriod))};
+}
+
 }  // namespace vantorel::platform

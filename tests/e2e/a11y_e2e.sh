@@ -11,7 +11,7 @@ set -euo pipefail
 program=$1
 probe=$2
 E2E_NEEDS_ROOT="for port 123 and a network namespace"
-E2E_TOOLS="chronyd dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/bin/python3"
+E2E_TOOLS="chronyd dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/bin/python3 weston"
 E2E_SCREEN=1366x768
 source "$(dirname "$0")/common.sh"
 e2e_enter_x "$@"
@@ -246,6 +246,31 @@ for lang in 0 1; do
   quit_app
   start_chronyd
 done
+
+# Under a compositor that says when it showed each picture (weston's headless output), the
+# program holds the signal's steps to that: Calibrate pressed on the bus, and the frame goes
+# out with the compositor's account of every step, none off the frame's first light.
+weston --backend=headless-backend.so --socket=vantorel-wl --idle-time=0 --width=1366 \
+  --height=768 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+check "weston starts headless" eventually 5 test -S "$XDG_RUNTIME_DIR/vantorel-wl"
+QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=vantorel-wl DISPLAY= start_program \
+  "[Vantorel]\nbWelcomeScreen=0\nbDefualtServers=0\nstrServers=$SERVERS\n"
+check "wayland: the window opens, calibrated" eventually 20 in_tree 'label "Calibrated"'
+for _ in 1 2 3; do
+  before=$(cuts)
+  shown=$(grep -c 'signal: the screen showed' "$work/app.log" || true)
+  a11y press Vantorel push-button Calibrate || true
+  eventually 8 eval 'cut_since $before || (($(grep -c "signal: the screen showed" "$work/app.log") > shown))' ||
+    break
+  cut_since "$before" || break
+done
+said=$(grep 'signal: the screen showed' "$work/app.log" | tail -n 1 || true)
+echo "  ${said#*signal: }"
+check "wayland: the frame went out whole, the compositor saying when it showed each step" \
+  eval '[[ "$said" =~ showed\ (2[0-9]|3[0-9])\ steps ]] && ! cut_since $before'
+kill "$app_pid" "$weston_pid" 2>/dev/null || true
+wait "$app_pid" "$weston_pid" 2>/dev/null || true
 
 kill "$atspi_pid" "$bus_pid" 2>/dev/null || true
 wait "$atspi_pid" "$bus_pid" 2>/dev/null || true
