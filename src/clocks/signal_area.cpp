@@ -3,7 +3,7 @@
 #include <QAccessibleWidget>
 #include <QPainter>
 
-#include "controls/screen_presentation.h"
+#include "clocks/screen_presentation.h"
 #include "controls/skin_image.h"
 #include "controls/ui_call.h"
 #include "platform/drawing.h"

@@ -47,7 +47,8 @@ bool LightTooLate(SignalView::SteadyClock::time_point due, const ShownLight& sho
   if (late > 2 * shown.refresh + kLimit) return true;
   if (!firstLate) return false;
   const auto off = late - *firstLate;
-  return off > kLimit || off < -kLimit;
+  constexpr auto kDrift = SignalTransmitter::kShownDriftLimit;
+  return off > kDrift || off < -kDrift;
 }
 
 FramePlan PlanFrame(platform::FileTime reading) {

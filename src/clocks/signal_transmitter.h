@@ -67,13 +67,15 @@ class SignalTransmitter {
   // next picture, up to 16.7 ms later at 60 Hz: a step drawn more than 8 ms late may be read as
   // the step before it.
   //
-  // Where the screen says when it showed each step, the light is judged by that: a compositor
-  // shows every step some refreshes after it is due, and the watch, which times the steps from
-  // the frame's own edges, does not mind by how many, as long as it is the same for all. A
-  // step whose light came more than kLateLimit off the frame's first one (a refresh missed or
-  // gained) cuts the frame, and so does one later than any compositor's pipeline holds a
-  // picture (kLateLimit past two refreshes).
   static constexpr std::chrono::milliseconds kLateLimit{8};
+  // Where the screen says when it showed each step, the light is judged by that, and nothing of
+  // it is unknown: a compositor shows every step some refreshes after it is due, and the watch,
+  // which times the steps from the frame's own edges, does not mind by how many, as long as it
+  // is the same for all. A step whose light came more than a quarter step off the frame's first
+  // one cuts the frame: half the margin the watch has at the step's middle, the other half left
+  // to the watch's own timing (a refresh missed or gained at 60 Hz is more). So does one later
+  // than any compositor's pipeline holds a picture (kLateLimit past two refreshes).
+  static constexpr std::chrono::microseconds kShownDriftLimit{kStepPeriod / 4};
   // A step goes to a screen whose refreshes are known this long before the first refresh at or
   // after its due time: the light cannot show earlier than that refresh, and handed over
   // in time it is in it.
@@ -158,7 +160,8 @@ class SignalTransmitter {
 SignalView::SteadyClock::time_point CommitInstant(SignalView::SteadyClock::time_point due,
                                                   const ShownLight& last);
 // Whether a step's light, due at `due` and shown as `shown`, is too late for the watch (see
-// kLateLimit); firstLate: how late the frame's first light was that the screen said it showed.
+// kLateLimit and kShownDriftLimit); firstLate: how late the frame's first light was that the screen
+// said it showed.
 bool LightTooLate(SignalView::SteadyClock::time_point due, const ShownLight& shown,
                   std::optional<std::chrono::nanoseconds> firstLate);
 

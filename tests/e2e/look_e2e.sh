@@ -227,7 +227,6 @@ before="$X $Y"
 client_area "$window"
 check "at scale 2 the window drags (from $before to $X $Y)" test "$X $Y" = "$((${before% *} + 100)) $((${before#* } + 80))"
 # The signal area (32, 154; 248 x 360) during a transmission: only black and white, ever.
-xdotool windowfocus --sync "$window" key Return
 colours="$work/signal_colours"
 : >"$colours"
 # Read without holding the X server (see pixel_ungrabbed): a grab between the steps holds the
@@ -236,8 +235,18 @@ area_colours() {
   xwd -root -silent | convert xwd:- -crop "496x720+$((X + 64))+$((Y + 308))" +repage \
     -unique-colors -depth 8 txt:- | awk -F'[()]' 'NR > 1 { print $2 }' >>"$colours"
 }
-until_time=$((SECONDS + 10))
-while ((SECONDS < until_time)) && ! grep -q '^255,255,255$' "$colours"; do area_colours; done
+# A frame the busy machine had the program cut before its light was seen: Return again.
+for _ in 1 2 3; do
+  cut_before=$(cuts)
+  xdotool windowfocus --sync "$window" key Return
+  until_time=$((SECONDS + 10))
+  while ((SECONDS < until_time)) && ! grep -q '^255,255,255$' "$colours"; do
+    area_colours
+    cut_since "$cut_before" && break
+  done
+  grep -q '^255,255,255$' "$colours" && break
+  sleep 3
+done
 for _ in 1 2 3; do area_colours; done  # and the steps after the first white one
 sort -u -o "$colours" "$colours"
 check "at scale 2 the signal area is pure black and white ($(paste -sd' ' "$colours"))" \

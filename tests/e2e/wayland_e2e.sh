@@ -116,8 +116,9 @@ stage() {  # stage NAME ENVIRONMENT...: the program started with that environmen
   # The signal as the compositor shows it, read off the output picture by picture: Alt+Return
   # sends the computer's own time. The signal area's middle is at (156, 334).
   # A frame the program cut for a late step is no frame to a watch: the key again.
-  local try before status
-  for try in 1 2 3; do
+  # E2E_FRAMES=N reads N frames more, each right, cut or wrong (none may be wrong).
+  local try before status line was_cut
+  read_wl_frame() {  # sets status, line and was_cut (1 when the program cut the frame)
     rm -f "$runtime/watch.ready"
     as_user "$work/wl_watch" --at $((wx + 156)),$((wy + 334)) --timeout 10 \
       --ready-file "$runtime/watch.ready" >"$work/watch.out" 2>"$work/watch.err" &
@@ -128,21 +129,42 @@ stage() {  # stage NAME ENVIRONMENT...: the program started with that environmen
       input key alt+Return
       wait "$watch_pid" || status=$?
     fi
-    ((status != 0)) && eventually 3 cut_since "$before" ||
-      break
+    was_cut=0
+    ((status != 0)) && eventually 3 cut_since "$before" && was_cut=1
+    line=$(grep '^frame 1 ' "$work/watch.out" || true)
+  }
+  right() { [[ -n "$line" && "$(cut -d" " -f3,4 <<<"$line")" == "$(expected "$line" local)" ]]; }
+  for try in 1 2 3; do
+    read_wl_frame
+    ((was_cut)) || break
     echo "  $name: the program cut the frame for a late step; the key again"
     sleep 0.5
   done
-  local line
-  line=$(grep '^frame 1 ' "$work/watch.out" || true)
   sed 's/^/  /' "$work/watch.err"
   edges_late "$work/watch.out"
   # What the program was told of when the compositor showed the steps, where it was.
   grep -E 'signal: the (screen showed|compositor did not)' "$work/app.log" | tail -n 1 |
     sed 's/^.*signal: /  program: /' || true
-  check "$name: Alt+Return's frame, read off the screen, holds the second of its step 41" \
-    eval '[[ -n "$line" && "$(cut -d" " -f3,4 <<<"$line")" == "$(expected "$line" local)" ]]'
+  check "$name: Alt+Return's frame, read off the screen, holds the second of its step 41" right
   check "$name: and the flag of the computer's own time" eval '[[ "$(cut -d" " -f6 <<<"$line")" == 1 ]]'
+  local n tally=(0 0 0)
+  for ((n = 1; n <= ${E2E_FRAMES:-0}; n++)); do
+    read_wl_frame
+    if ((was_cut)); then
+      tally[1]=$((tally[1] + 1))
+    elif right; then
+      tally[0]=$((tally[0] + 1))
+      edges_late "$work/watch.out"
+    else
+      tally[2]=$((tally[2] + 1))
+      sed 's/^/  wrong: /' "$work/watch.err"
+    fi
+    sleep 0.5
+  done
+  if ((${E2E_FRAMES:-0} > 0)); then
+    echo "  $name: of $E2E_FRAMES frames more, ${tally[0]} right, ${tally[1]} cut, ${tally[2]} wrong"
+    check "$name: none of them read wrong" test "${tally[2]}" = 0
+  fi
   sleep 1  # the signal area back to its resting face before the capture
 
   if [[ -n "$shots" ]]; then

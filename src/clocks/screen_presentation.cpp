@@ -1,4 +1,4 @@
-#include "controls/screen_presentation.h"
+#include "clocks/screen_presentation.h"
 
 #include <QGuiApplication>
 #include <QWidget>
