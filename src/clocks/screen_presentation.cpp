@@ -80,6 +80,7 @@ struct ScreenPresentation::Wayland {
     const auto at = platform::FromSystemClock(feedback->clock, seconds, nanoseconds);
     feedback->shown.at = at.value_or(std::chrono::steady_clock::time_point{});
     feedback->shown.refresh = std::chrono::nanoseconds(refresh);
+    feedback->shown.onScreen = true;
     feedback->state = at ? Feedback::State::kPresented : Feedback::State::kDiscarded;
     feedback->End();
   }
@@ -157,14 +158,18 @@ struct ScreenPresentation::Wayland {};
 #if defined(VANTOREL_HAVE_XCB)
 // An X server carries out a connection's requests in order: a reply to one sent after the
 // picture comes once the picture is drawn, on the screen where no compositor stands between.
+// Behind a compositing manager or as Xwayland the picture has yet to be composited.
 struct ScreenPresentation::Server {
   xcb_connection_t* connection = nullptr;
+  bool onWayland = false;
   std::optional<ShownLight> Wait() const {
     xcb_get_input_focus_reply_t* reply =
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
     if (reply == nullptr) return std::nullopt;
     std::free(reply);
-    return ShownLight{std::chrono::steady_clock::now()};
+    ShownLight shown{std::chrono::steady_clock::now()};
+    shown.onScreen = !onWayland && !X11CompositorRunning();
+    return shown;
   }
 };
 #else
@@ -173,7 +178,7 @@ struct ScreenPresentation::Server {
   std::optional<ShownLight> Wait() const {
     const auto composition = platform::WaitForComposition();
     if (!composition) return std::nullopt;
-    return ShownLight{composition->shown, composition->refresh};
+    return ShownLight{composition->shown, composition->refresh, true};
   }
 };
 #endif
@@ -194,6 +199,7 @@ ScreenPresentation::ScreenPresentation(QWidget* window) {
   if (platform == QLatin1String("xcb")) {
     m_server = std::make_unique<Server>();
     m_server->connection = X11Connection();
+    m_server->onWayland = X11OnWayland();
     if (m_server->connection == nullptr) m_server.reset();
   }
 #else

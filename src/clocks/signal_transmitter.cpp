@@ -43,11 +43,12 @@ bool LightTooLate(SignalView::SteadyClock::time_point due, const ShownLight& sho
                   std::optional<std::chrono::nanoseconds> firstLate) {
   constexpr auto kLimit = SignalTransmitter::kLateLimit;
   const auto late = shown.at - due;
-  if (shown.refresh == std::chrono::nanoseconds::zero()) return late > kLimit;
+  constexpr auto kDrift = SignalTransmitter::kShownDriftLimit;
+  if (!shown.onScreen) return late > kLimit;
+  if (shown.refresh == std::chrono::nanoseconds::zero()) return late > kDrift;
   if (late > 2 * shown.refresh + kLimit) return true;
   if (!firstLate) return false;
   const auto off = late - *firstLate;
-  constexpr auto kDrift = SignalTransmitter::kShownDriftLimit;
   return off > kDrift || off < -kDrift;
 }
 

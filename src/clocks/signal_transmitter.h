@@ -69,12 +69,13 @@ class SignalTransmitter {
   //
   static constexpr std::chrono::milliseconds kLateLimit{8};
   // Where the screen says when it showed each step, the light is judged by that, and nothing of
-  // it is unknown: a compositor shows every step some refreshes after it is due, and the watch,
-  // which times the steps from the frame's own edges, does not mind by how many, as long as it
-  // is the same for all. A step whose light came more than a quarter step off the frame's first
-  // one cuts the frame: half the margin the watch has at the step's middle, the other half left
-  // to the watch's own timing (a refresh missed or gained at 60 Hz is more). So does one later
-  // than any compositor's pipeline holds a picture (kLateLimit past two refreshes).
+  // it is unknown: the bound is a quarter step, half the margin the watch has at the step's
+  // middle, the other half left to the watch's own timing. A server that draws on the screen
+  // itself holds each step to it. A compositor shows every step some refreshes after it is due,
+  // and the watch, which times the steps from the frame's own edges, does not mind by how many,
+  // as long as it is the same for all: a step whose light came more than the bound off the
+  // frame's first one cuts the frame (a refresh missed or gained at 60 Hz is more), and so does
+  // one later than any compositor's pipeline holds a picture (kLateLimit past two refreshes).
   static constexpr std::chrono::microseconds kShownDriftLimit{kStepPeriod / 4};
   // A step goes to a screen whose refreshes are known this long before the first refresh at or
   // after its due time: the light cannot show earlier than that refresh, and handed over

@@ -8,9 +8,11 @@ namespace vantorel {
 struct ShownLight {
   std::chrono::steady_clock::time_point at;
   // Where the window system said when the screen showed it, its refresh period: `at` is then
-  // the refresh that first showed the light. Zero where `at` is when the picture left the
-  // program (the system does not say, or the server shows what it is sent at once).
+  // the refresh that first showed the light. Zero otherwise.
   std::chrono::nanoseconds refresh{0};
+  // Whether `at` is when the screen showed the light (a compositor said so, or a server that
+  // draws on the screen itself had drawn it), not when the picture left the program.
+  bool onScreen = false;
 };
 
 // Where the light signal is shown. ShowLevel comes on the transmitting thread a little before

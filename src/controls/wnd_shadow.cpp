@@ -21,45 +21,6 @@ bool InRange(int value, int low, int high) {
   return value >= low && value <= high;
 }
 
-#if defined(VANTOREL_HAVE_XCB)
-// On X11 a compositing manager owns the selection _NET_WM_CM_S<screen>.
-bool X11CompositorRunning() {
-  xcb_connection_t* connection = X11Connection();
-  if (connection == nullptr) return false;
-  // The selection is looked at twice a second: its name is asked for once.
-  static const xcb_atom_t selection = X11Atom(connection, "_NET_WM_CM_S0");
-  if (selection == xcb_atom_t{XCB_ATOM_NONE}) return false;
-  xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-      connection, xcb_get_selection_owner(connection, selection), nullptr);
-  const bool running = owner != nullptr && owner->owner != XCB_NONE;
-  free(owner);
-  return running;
-}
-
-// An X server that is a Wayland compositor's (Xwayland): the compositor places the windows
-// itself and may undo the program's moves, so a shadow would be left behind where the window
-// first stood.
-bool X11OnWayland() {
-  // The server does not change under a running program: asked once, though the shadow asks
-  // twice a second.
-  static const bool onWayland = [] {
-    // Its outputs are named XWAYLAND0, 1, ...; newer ones also carry the XWAYLAND extension.
-    for (const QScreen* screen : QGuiApplication::screens()) {
-      if (screen->name().startsWith(QLatin1String("XWAYLAND"))) return true;
-    }
-    xcb_connection_t* connection = X11Connection();
-    if (connection == nullptr) return false;
-    const char name[] = "XWAYLAND";
-    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-        connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr);
-    const bool present = reply != nullptr && reply->present != 0;
-    free(reply);
-    return present;
-  }();
-  return onWayland;
-}
-#endif
-
 }  // namespace
 
 bool WndShadow::Initialize() {

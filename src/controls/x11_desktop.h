@@ -13,6 +13,11 @@ namespace vantorel {
 xcb_connection_t* X11Connection();
 // The atom of that name on the program's X server, or XCB_ATOM_NONE.
 xcb_atom_t X11Atom(xcb_connection_t* connection, const char* name);
+// Whether a compositing manager runs on the program's X server (it owns _NET_WM_CM_S0).
+bool X11CompositorRunning();
+// Whether the program's X server is a Wayland compositor's (Xwayland). The first call on the
+// window's thread.
+bool X11OnWayland();
 #endif
 
 // Whether the X server has the first pointer button up already. False off X11.

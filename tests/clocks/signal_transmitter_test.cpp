@@ -19,13 +19,17 @@ using namespace std::chrono_literals;
 
 // Records, in one sequence with the messages, every level shown and every repaint asked. It
 // is a screen that says when it showed each level: on time, or as late as a step is given
-// (the rest as late as step 0 is given); with a refresh, as a compositor that says so.
+// (the rest as late as step 0 is given); with a refresh, as a compositor that says so; on the
+// screen, as an X server that draws there itself.
 class Recorder final : public SignalView, public MessageTarget {
  public:
   explicit Recorder(const SignalTransmitter* transmitter = nullptr,
                     std::map<int, std::chrono::microseconds> late = {},
-                    std::chrono::nanoseconds refresh = {})
-      : m_transmitter(transmitter), m_late(std::move(late)), m_refresh(refresh) {}
+                    std::chrono::nanoseconds refresh = {}, bool onScreen = false)
+      : m_transmitter(transmitter),
+        m_late(std::move(late)),
+        m_refresh(refresh),
+        m_onScreen(onScreen || refresh > 0ns) {}
   ShownLight ShowLevel(int level, SteadyClock::time_point at) override {
     WaitUntilDue(at);
     Add("L" + std::to_string(level));
@@ -33,7 +37,8 @@ class Recorder final : public SignalView, public MessageTarget {
     const int step = m_transmitter->Step();
     auto late = m_late.find(step);
     if (late == m_late.end()) late = m_late.find(0);
-    return {m_transmitter->StepDue(step) + (late != m_late.end() ? late->second : 0us), m_refresh};
+    return {m_transmitter->StepDue(step) + (late != m_late.end() ? late->second : 0us), m_refresh,
+            m_onScreen};
   }
   void RequestRepaint() override { Add("repaint"); }
   intptr_t SendMessage(uint32_t message, uintptr_t wParam, intptr_t) override {
@@ -61,6 +66,7 @@ class Recorder final : public SignalView, public MessageTarget {
   const SignalTransmitter* m_transmitter;
   const std::map<int, std::chrono::microseconds> m_late;  // by step
   const std::chrono::nanoseconds m_refresh;
+  const bool m_onScreen;
   std::mutex m_mutex;
   std::vector<std::string> m_events;
   std::vector<int> m_steps;
@@ -126,7 +132,8 @@ TEST(SignalTransmission, ALateStepCutsTheFrameAndLeavesTheAreaDark) {
     const char* what;
     std::map<int, std::chrono::microseconds> late;  // by step; 0 for the others
     std::chrono::nanoseconds refresh;
-    int cutAt;  // 0: sent whole
+    int cutAt;              // 0: sent whole
+    bool onScreen = false;  // the screen said when, without refreshes (an X server's own)
   };
   const auto limit =
       std::chrono::duration_cast<std::chrono::microseconds>(SignalTransmitter::kLateLimit);
@@ -145,11 +152,16 @@ TEST(SignalTransmission, ALateStepCutsTheFrameAndLeavesTheAreaDark) {
       {"a compositor showing one a refresh late", {{0, 2ms}, {6, 18667us}}, k60Hz, 6},
       {"a compositor showing one a refresh early", {{0, 18ms}, {20, 1333us}}, k60Hz, 20},
       {"a compositor later than two refreshes", {{0, 42ms}}, k60Hz, 1},
+      {"a server drawing on the screen, a rise 12 ms late, the next past a quarter step",
+       {{1, 12ms}, {6, 12501us}},
+       {},
+       6,
+       true},
   };
   for (const Case& c : cases) {
     test::FixedClock clock(test::MakeFileTime(2012, 1, 1, 12, 0, 0, 950));
     SignalTransmitter transmitter(clock);
-    Recorder recorder(&transmitter, c.late, c.refresh);
+    Recorder recorder(&transmitter, c.late, c.refresh, c.onScreen);
     transmitter.SetView(&recorder);
     transmitter.SetTarget(&recorder);
     const int64_t zero = 0;
