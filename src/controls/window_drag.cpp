@@ -1,7 +1,9 @@
 #include "controls/window_drag.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -12,6 +14,18 @@ namespace vantorel {
 
 WindowDrag::WindowDrag(QWidget* window) : QObject(window), m_window(window) {
   window->installEventFilter(this);
+}
+
+// Xwayland's compositor starts a move the program asks for whatever the button does by then,
+// and ends it only at the next button event: asked for a tap whose release it has already
+// passed on, it moves the window until the next click. There the move is asked for once the
+// button has been held a moment or the pointer moves with it held, never for a tap.
+bool WindowDrag::MoveWaitsForHold() {
+#if defined(VANTOREL_HAVE_XCB)
+  return QGuiApplication::platformName() == QLatin1String("xcb") && X11OnWayland();
+#else
+  return false;
+#endif
 }
 
 void WindowDrag::StartMove() {
@@ -54,13 +68,22 @@ bool WindowDrag::eventFilter(QObject* watched, QEvent* event) {
       if (mouse->button() != Qt::LeftButton) return false;
       m_grab = mouse->globalPosition().toPoint() - m_window->frameGeometry().topLeft();
       m_state = State::kPressed;
-      // After the input already read: a release among it makes this press a tap.
-      QMetaObject::invokeMethod(this, &WindowDrag::StartMove, Qt::QueuedConnection);
+      if (MoveWaitsForHold()) {
+        QTimer::singleShot(kHoldBeforeMove, this, &WindowDrag::StartMove);
+      } else {
+        // After the input already read: a release among it makes this press a tap.
+        QMetaObject::invokeMethod(this, &WindowDrag::StartMove, Qt::QueuedConnection);
+      }
       return true;
     }
     case QEvent::MouseMove: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      if (m_state != State::kOwnMove || !(mouse->buttons() & Qt::LeftButton)) return false;
+      if (!(mouse->buttons() & Qt::LeftButton)) return false;
+      if (m_state == State::kPressed) {
+        StartMove();  // the pointer moves with the button held: a drag
+        return true;
+      }
+      if (m_state != State::kOwnMove) return false;
       m_window->move(mouse->globalPosition().toPoint() - m_grab);
       return true;
     }

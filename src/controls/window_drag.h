@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPoint>
 
+#include <chrono>
+
 class QWidget;
 
 namespace vantorel {
@@ -18,6 +20,8 @@ class WindowDrag : public QObject {
 
  private:
   void StartMove();
+  static bool MoveWaitsForHold();
+  static constexpr std::chrono::milliseconds kHoldBeforeMove{100};
 
   enum class State {
     kIdle,
