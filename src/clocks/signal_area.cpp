@@ -41,8 +41,7 @@ ShownLight SignalArea::ShowLevel(int level, SteadyClock::time_point at) {
   CallOnObjectThread(
       this,
       [this, level, at, &shown, &presentation] {
-        if (!m_presentation) m_presentation = std::make_unique<ScreenPresentation>(this);
-        presentation = m_presentation.get();
+        presentation = &Presentation();
         WaitUntilDue(at);
         m_shown = level;
         presentation->Arm();
@@ -57,6 +56,11 @@ ShownLight SignalArea::ShowLevel(int level, SteadyClock::time_point at) {
     if (const auto said = presentation->Wait(shown.at + kPresentationWait)) shown = *said;
   }
   return shown;
+}
+
+ScreenPresentation& SignalArea::Presentation() {
+  if (!m_presentation) m_presentation = std::make_unique<ScreenPresentation>(this);
+  return *m_presentation;
 }
 
 void SignalArea::RequestRepaint() {
@@ -83,6 +87,7 @@ void SignalArea::SetFlashing(bool flashing) {
   m_flashing = flashing;
   if (flashing) {
     m_raised = std::make_unique<platform::RaisedPriority>();
+    Presentation();  // its round trips to the window system here, not in a step's lead
   } else {
     m_raised.reset();
   }

@@ -60,11 +60,13 @@ class SignalArea : public QWidget, public SignalView {
   bool m_flashing = false;
   std::unique_ptr<platform::RaisedPriority> m_raised;
   int m_shown = 0;  // the level paints show; this window's thread only, so never one too early
-  // Made on this window's thread at the first step, then used by the transmitting thread
-  // between steps. Up to two refreshes and a margin: a compositor that has not said by then
-  // shows nothing of this window (hidden), and the step is judged by when it was drawn.
+  // Used by the transmitting thread between steps. Up to two refreshes and a margin: a compositor
+  // that has not said by then shows nothing of this window (hidden), and the step is judged by when
+  // it was drawn.
   static constexpr std::chrono::milliseconds kPresentationWait{35};
   std::unique_ptr<ScreenPresentation> m_presentation;
+  // Made on this window's thread when a flash starts, or at a step that comes without one.
+  ScreenPresentation& Presentation();
   QImage m_levels[2];
   SignalTransmitter m_transmitter;  // last: its worker ends before the rest goes
 };
