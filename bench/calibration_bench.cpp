@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "mainwnd/calibration_run.h"
+#include "core/calibration/calibration_run.h"
 #include <thread>
 
-#include "ntp/parallel_sntp.h"
-#include "platform/network_state.h"
+#include "core/ntp/parallel_sntp.h"
+#include "core/platform/network_state.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <thread>
 
-#include "clocks/digital_clock.h"
-#include "platform/message_target.h"
+#include "core/clock/clock_engine.h"
+#include "core/platform/message_target.h"
 #include "stats.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "ntp/ntp_timestamp.h"
+#include "core/ntp/ntp_timestamp.h"
 
 namespace {
 

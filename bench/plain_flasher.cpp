@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <string>
 
-#include "clocks/signal_frame.h"
-#include "clocks/signal_transmitter.h"
-#include "platform/clock.h"
+#include "core/signal/signal_frame.h"
+#include "core/signal/signal_transmitter.h"
+#include "core/platform/clock.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <thread>
 
-#include "clocks/signal_transmitter.h"
-#include "clocks/signal_view.h"
+#include "core/signal/signal_transmitter.h"
+#include "core/signal/signal_sink.h"
 #include "stats.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/vantorel_app.h"
-#include "platform/console.h"
-#include "platform/executable_dir.h"
-#include "platform/timer_resolution.h"
+#include "core/app/command_line.h"
+#include "ui/app/vantorel_app.h"
+#include "core/platform/console.h"
+#include "core/platform/executable_dir.h"
+#include "core/platform/timer_resolution.h"
 
 namespace {
 

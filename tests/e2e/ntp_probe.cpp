@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "ntp/sntp_client.h"
+#include "core/ntp/sntp_client.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/profile_file.h"
+#include "core/platform/profile_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using vantorel::platform::ProfileFile;

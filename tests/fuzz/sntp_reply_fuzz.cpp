@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ntp/ntp_packet.h"
+#include "core/ntp/ntp_packet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vantorel;

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "ntp/sntp_client.h"
+#include "core/ntp/sntp_client.h"
 #include "support/fake_ntp_server.h"
 
 extern char** environ;

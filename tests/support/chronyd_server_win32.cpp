@@ -5,7 +5,7 @@
 #include <sstream>
 #include <thread>
 
-#include "ntp/sntp_client.h"
+#include "core/ntp/sntp_client.h"
 
 namespace vantorel::test {
 namespace {

@@ -13,8 +13,8 @@
 
 #include <stdexcept>
 
-#include "ntp/ntp_timestamp.h"
-#include "platform/udp_socket.h"
+#include "core/ntp/ntp_timestamp.h"
+#include "core/platform/udp_socket.h"
 
 namespace vantorel::test {
 namespace {

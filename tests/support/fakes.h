@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/clock.h"
-#include "platform/host_zone.h"
-#include "platform/udp_socket.h"
+#include "core/platform/clock.h"
+#include "core/platform/host_zone.h"
+#include "core/platform/udp_socket.h"
 
 namespace vantorel::test {
 

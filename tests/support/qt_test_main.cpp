@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "app/accessibility.h"
+#include "ui/app/accessibility.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

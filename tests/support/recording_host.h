@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwnd/calibration_run.h"
+#include "core/calibration/calibration_run.h"
 
 namespace vantorel::test {
 

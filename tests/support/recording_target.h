@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/message_target.h"
-#include "platform/system_time.h"
+#include "core/platform/message_target.h"
+#include "core/platform/system_time.h"
 
 namespace vantorel::test {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ntp/ntp_packet.h"
-#include "ntp/sntp_exchange.h"
-#include "platform/network_state.h"
+#include "core/ntp/ntp_packet.h"
+#include "core/ntp/sntp_exchange.h"
+#include "core/platform/network_state.h"
 
 namespace vantorel::test {
 

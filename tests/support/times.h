@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/system_time.h"
+#include "core/platform/system_time.h"
 
 namespace vantorel::test {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "clocks/signal_frame.h"
+#include "core/signal/signal_frame.h"
 #include "support/times.h"
 
 namespace vantorel::watch {

@@ -13,15 +13,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "clocks/analog_clock.h"
-#include "controls/my_bitmap_button.h"
-#include "controls/my_bitmap_combobox.h"
-#include "controls/my_bitmap_list_box.h"
-#include "controls/my_bitmap_progress.h"
-#include "controls/my_bitmap_tab_ctrl.h"
-#include "controls/my_message_box.h"
-#include "controls/skin_image.h"
-#include "res/resource_ids.h"
+#include "ui/main_window/analog_clock.h"
+#include "ui/widgets/skinned_button.h"
+#include "ui/widgets/skinned_combo_box.h"
+#include "ui/widgets/skinned_list_box.h"
+#include "ui/widgets/skinned_progress_bar.h"
+#include "ui/widgets/skinned_tab_bar.h"
+#include "ui/widgets/skinned_message_box.h"
+#include "ui/widgets/skin_image.h"
+#include "core/skin/resource_ids.h"
 
 namespace {
 

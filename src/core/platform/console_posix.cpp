@@ -1,0 +1,7 @@
+#include "core/platform/console.h"
+
+namespace vantorel::platform {
+
+void UseParentConsole() {}
+
+}  // namespace vantorel::platform

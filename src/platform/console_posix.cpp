@@ -1,7 +1,0 @@
-#include "platform/console.h"
-
-namespace vantorel::platform {
-
-void UseParentConsole() {}
-
-}  // namespace vantorel::platform

@@ -1,7 +1,0 @@
-#include "platform/drawing.h"
-
-namespace vantorel::platform {
-
-void FlushDrawing() {}
-
-}  // namespace vantorel::platform

@@ -1,0 +1,41 @@
+#include "ui/app/vantorel_app.h"
+
+#include <QApplication>
+
+#include "ui/app/accessibility.h"
+#include "ui/app/termination.h"
+#include "ui/widgets/screen_fit.h"
+#include "ui/widgets/window_shadow.h"
+#include "ui/dialogs/welcome_dialog.h"
+#include "ui/main_window/main_window.h"
+
+namespace vantorel {
+
+void VantorelApp::Run() {
+  OnTermination(qApp, [this] { Quit(); });
+  WndShadow::Initialize();
+  ScreenFit::Install();
+  InstallAccessibility();
+  LoadSettings(&settings);
+  if (settings.bWelcomeScreen != 0) {
+    WelcomeDlg welcome(&settings);
+    m_welcome = &welcome;
+    const bool accepted = welcome.exec() == QDialog::Accepted;
+    m_welcome = nullptr;
+    if (m_quitting) return;
+    if (accepted) SaveSettings(&settings, false);
+  }
+  settings.strServers.reset();
+  VantorelDlg window;
+  m_window = &window;
+  window.exec();
+  m_window = nullptr;
+}
+
+void VantorelApp::Quit() {
+  m_quitting = true;
+  if (m_welcome) m_welcome->reject();
+  if (m_window) m_window->reject();
+}
+
+}  // namespace vantorel

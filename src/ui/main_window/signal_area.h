@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+#include "core/signal/signal_transmitter.h"
+#include "core/signal/signal_sink.h"
+
+class QAccessibleInterface;
+
+namespace vantorel::platform {
+class RaisedPriority;
+}
+
+namespace vantorel {
+
+class MessageTarget;
+class ScreenPresentation;
+
+// The 248 x 360 area that flashes the signal: black or white, a level at a time, and black
+// between transmissions.
+class SignalArea : public QWidget, public SignalView {
+ public:
+  explicit SignalArea(QWidget* parent = nullptr,
+                      const platform::Clock& clock = platform::SystemClock());
+  // Ends a transmission in progress first.
+  ~SignalArea() override;
+
+  // Sizes the area to the pictures; without both nothing is painted.
+  bool LoadLevelBitmaps(int level0Id, int level1Id);
+  void SetTarget(MessageTarget* target) { m_transmitter.SetTarget(target); }
+  bool StartTransmission(const int64_t* calibrationOffset, const int64_t* zoneShift,
+                         int notCalibrated) {
+    return m_transmitter.StartTransmission(calibrationOffset, zoneShift, notCalibrated);
+  }
+  const SignalTransmitter& Transmitter() const { return m_transmitter; }
+  SignalTransmitter& Transmitter() { return m_transmitter; }
+  // The level last painted.
+  int PaintedLevel() const { return m_painted; }
+  // Whether a transmission flashes the area now, as a screen reader is told it: the area is
+  // busy from the transmission's start to its end. This thread, which shows each step, runs
+  // ahead of other programs as long.
+  void SetFlashing(bool flashing);
+  bool Flashing() const { return m_flashing; }
+
+  // From the transmitting thread: each level is painted at its instant on the window's
+  // thread, and the call returns when the screen showed it, as far as the system says.
+  ShownLight ShowLevel(int level, SteadyClock::time_point at) override;
+  void RequestRepaint() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::atomic<bool> m_closing{false};
+  std::atomic<int> m_painted{0};
+  bool m_flashing = false;
+  std::unique_ptr<platform::RaisedPriority> m_raised;
+  int m_shown = 0;  // the level paints show; this window's thread only, so never one too early
+  // Used by the transmitting thread between steps. Up to two refreshes and a margin: a compositor
+  // that has not said by then shows nothing of this window (hidden), and the step is judged by when
+  // it was drawn.
+  static constexpr std::chrono::milliseconds kPresentationWait{35};
+  std::unique_ptr<ScreenPresentation> m_presentation;
+  // Made on this window's thread when a flash starts, or at a step that comes without one.
+  ScreenPresentation& Presentation();
+  QImage m_levels[2];
+  SignalTransmitter m_transmitter;  // last: its worker ends before the rest goes
+};
+
+// The area as a screen reader knows it: named, its caution as its description, busy while it
+// flashes.
+QAccessibleInterface* MakeAccessible(SignalArea* area);
+
+}  // namespace vantorel
