@@ -30,7 +30,7 @@ class TimingHost final : public vantorel::CalibrationHost {
   void EnableActions(bool) override {}
   void SetProgressRange(int, int) override {}
   void SetProgressPos(int) override {}
-  void SetProgressMode(vantorel::BarMode) override {}
+  void SetProgressMode(vantorel::RunHealth) override {}
   bool RunPrompt(vantorel::Language) override { return false; }
   void SetCorrection(const int64_t*) override {}
   void StartClock() override {}

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 class LatenessTarget final : public vantorel::MessageTarget {
  public:
-  explicit LatenessTarget(const vantorel::DigitalClock& engine) : m_engine(engine) {}
+  explicit LatenessTarget(const vantorel::ClockEngine& engine) : m_engine(engine) {}
   intptr_t SendMessage(uint32_t message, uintptr_t, intptr_t lParam) override {
     if (message != vantorel::kMsgClockTime || lParam == 0) return 0;
     const uint64_t into = m_engine.CorrectedNow() % vantorel::platform::kFileTimeUnitsPerSecond;
@@ -31,7 +31,7 @@ class LatenessTarget final : public vantorel::MessageTarget {
   }
 
  private:
-  const vantorel::DigitalClock& m_engine;
+  const vantorel::ClockEngine& m_engine;
   std::mutex m_mutex;
   std::vector<double> m_lateness;
 };
@@ -40,7 +40,7 @@ class LatenessTarget final : public vantorel::MessageTarget {
 std::vector<double> Run(const char* name, int seconds, bool loaded) {
   std::optional<vantorel::bench::BusyCore> busy;
   if (loaded) busy.emplace();
-  vantorel::DigitalClock engine;
+  vantorel::ClockEngine engine;
   LatenessTarget target(engine);
   const int64_t halfSecond = 5'000'000;
   engine.SetCorrection(&halfSecond);

@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using vantorel::SignalTransmitter;
 
-class NullView final : public vantorel::SignalView {
+class NullView final : public vantorel::SignalSink {
  public:
   vantorel::ShownLight ShowLevel(int, SteadyClock::time_point at) override {
     vantorel::WaitUntilDue(at);

@@ -20,7 +20,7 @@ class RecordingHost final : public CalibrationHost {
     lastPosition = position;
     positions.push_back(position);
   }
-  void SetProgressMode(BarMode mode) override { lastMode = mode; }
+  void SetProgressMode(RunHealth mode) override { lastMode = mode; }
   bool RunPrompt(Language language) override {
     Add("prompt " + std::to_string(IndexOf(language)));
     return promptAnswer;
@@ -41,7 +41,7 @@ class RecordingHost final : public CalibrationHost {
   bool promptAnswer = false;
   int lastPosition = -1;
   std::vector<int> positions;  // written by the run's thread: read once it has ended
-  std::optional<BarMode> lastMode;
+  std::optional<RunHealth> lastMode;
 
  private:
   void Add(std::string call) {

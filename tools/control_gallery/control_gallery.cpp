@@ -56,7 +56,7 @@ void FourFaces(QWidget& board, std::vector<Shot>& shots, const QString& name,
   const char* faces[4] = {"disabled", "normal", "hover", "pressed"};
   for (int face = 0; face < 4; ++face) {
     auto control = [&] {
-      if constexpr (std::is_same_v<Control, MyBitmapButton>) {
+      if constexpr (std::is_same_v<Control, SkinnedButton>) {
         return std::make_unique<Control>(0, &board);
       } else {
         return std::make_unique<Control>(&board);
@@ -141,32 +141,32 @@ int main(int argc, char** argv) {
       {res::kDeleteButtonEn, qRgb(0, 0, 0), "Delete"},
   };
   for (const ButtonSkin& skin : buttons) {
-    FourFaces<MyBitmapButton>(board, shots, skin.name, [&](MyBitmapButton& b) {
+    FourFaces<SkinnedButton>(board, shots, skin.name, [&](SkinnedButton& b) {
       b.SetBitmap(skin.id, skin.key, false, true);
     });
   }
   for (const int checked : {0, 1}) {
-    FourFaces<MyBitmapButton>(board, shots, checked ? "check box, checked" : "check box",
-                              [&](MyBitmapButton& b) {
-                                b.SetBitmap(res::kCheckBox, kRedKey, true, true);
-                                b.SetCheck(checked);
-                              });
+    FourFaces<SkinnedButton>(board, shots, checked ? "check box, checked" : "check box",
+                             [&](SkinnedButton& b) {
+                               b.SetBitmap(res::kCheckBox, kRedKey, true, true);
+                               b.SetCheck(checked);
+                             });
   }
   for (const int mode : {0, 1}) {
     for (const int position : {0, 12, 24, 48}) {
-      MyBitmapProgress progress(&board);
+      SkinnedProgressBar progress(&board);
       progress.SetBitmaps(res::kProgressTrough, res::kProgressBar, res::kProgressBarAlternative,
                           qRgb(255, 255, 255));
       progress.SetRange(0, 48);
       progress.SetPos(position);
-      progress.SetBarMode(static_cast<BarMode>(mode));
+      progress.SetRunHealth(static_cast<RunHealth>(mode));
       shots.push_back(
           {QStringLiteral("progress %1/48 mode %2").arg(position).arg(mode), Composed(progress)});
     }
   }
   for (const int strip : {res::kTabStripEn, res::kTabStripZh}) {
     for (int selected = 0; selected < 3; ++selected) {
-      MyBitmapTabCtrl tabs(&board);
+      SkinnedTabBar tabs(&board);
       tabs.SetBitmap(strip, kRedKey);
       tabs.SetCurSel(selected);
       const int hover = (selected + 1) % 3;
@@ -185,18 +185,18 @@ int main(int argc, char** argv) {
        {ComboSkin{res::kComboWelcomeLanguage, kRedKey}, ComboSkin{res::kComboWelcomeZone, kRedKey},
         ComboSkin{res::kComboLanguagePage, kRedKey},
         ComboSkin{res::kComboZonePage, qRgb(255, 69, 0)}}) {
-    FourFaces<MyBitmapCombobox>(board, shots, QStringLiteral("combo %1").arg(skin.id),
-                                [&](MyBitmapCombobox& c) {
-                                  c.resize(100, 34);
-                                  c.SetTextColors(QColor(240, 240, 240), QColor(128, 128, 128));
-                                  c.SetTextMargins(20, 0, 30, 0);
-                                  c.LoadSkin(skin.id, skin.key);
-                                  c.AddString("(GMT+08:00) Beijing, Chongqing");
-                                  c.SetCurSel(0);
-                                });
+    FourFaces<SkinnedComboBox>(board, shots, QStringLiteral("combo %1").arg(skin.id),
+                               [&](SkinnedComboBox& c) {
+                                 c.resize(100, 34);
+                                 c.SetTextColors(QColor(240, 240, 240), QColor(128, 128, 128));
+                                 c.SetTextMargins(20, 0, 30, 0);
+                                 c.LoadSkin(skin.id, skin.key);
+                                 c.AddString("(GMT+08:00) Beijing, Chongqing");
+                                 c.SetCurSel(0);
+                               });
   }
   {
-    MyBitmapListBox list(&board);
+    SkinnedListBox list(&board);
     list.SetBitmaps(res::kServerList, res::kServerListSelection);
     for (const char* name : {"time.google.com", "ntp.nict.jp", "ptbtime1.ptb.de", "a.st1.ntp.br"})
       list.addItem(name);
@@ -221,14 +221,14 @@ int main(int argc, char** argv) {
                      clock.Frame()});
   }
   for (const Language language : {Language::kEnglish, Language::kChinese}) {
-    MyMessageBox box;
+    SkinnedMessageBox box;
     box.setWindowTitle(QStringLiteral("Vantorel"));
     box.findChild<QLabel*>()->setText(
         InLanguage(language, "Delete the selected server?", "确定要删除这个服务器吗?"));
-    box.Button(MyMessageBox::kIdOk)
-        ->setText(MyMessageBox::ButtonText(MyMessageBox::kIdOk, 4, language));
-    box.Button(MyMessageBox::kIdCancel)
-        ->setText(MyMessageBox::ButtonText(MyMessageBox::kIdCancel, 4, language));
+    box.Button(SkinnedMessageBox::kIdOk)
+        ->setText(SkinnedMessageBox::ButtonText(SkinnedMessageBox::kIdOk, 4, language));
+    box.Button(SkinnedMessageBox::kIdCancel)
+        ->setText(SkinnedMessageBox::ButtonText(SkinnedMessageBox::kIdCancel, 4, language));
     box.show();
     shots.push_back(
         {QStringLiteral("message box, language %1").arg(IndexOf(language)), box.grab().toImage()});

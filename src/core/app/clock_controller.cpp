@@ -120,7 +120,7 @@ void ClockController::StartRun() {
 void ClockController::Calibrate() {
   SignalTransmitter* signal = m_signal;
   if (m_shutDown || signal == nullptr || !Actions().calibrate) return;
-  if (m_engine.Flags() & DigitalClock::kCorrectionPresent) {
+  if (m_engine.Flags() & ClockEngine::kCorrectionPresent) {
     const int64_t correction = m_engine.Correction();
     const int64_t shift = m_engine.ZoneShift();
     signal->StartTransmission(&correction, &shift, kSignalCalibrated);
@@ -161,7 +161,7 @@ std::vector<ServerEntry> ClockController::Servers() const {
 }
 
 bool ClockController::ClockRunning() const {
-  return (m_engine.Flags() & DigitalClock::kRunning) != 0;
+  return (m_engine.Flags() & ClockEngine::kRunning) != 0;
 }
 
 intptr_t ClockController::SendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -192,11 +192,11 @@ void ClockController::ShowClockMessage(uint32_t message, uintptr_t wParam, intpt
   switch (message) {
     case kMsgClockDate:
       m_view.ShowDate(running ? reinterpret_cast<const char*>(wParam)
-                              : DigitalClock::kDatePlaceholder);
+                              : ClockEngine::kDatePlaceholder);
       break;
     case kMsgClockTime:
       m_view.ShowTime(
-          running ? reinterpret_cast<const char*>(wParam) : DigitalClock::kTimePlaceholder,
+          running ? reinterpret_cast<const char*>(wParam) : ClockEngine::kTimePlaceholder,
           running ? reinterpret_cast<const platform::SystemTime*>(lParam) : nullptr);
       break;
     case kMsgClockWeekday: {
@@ -206,7 +206,7 @@ void ClockController::ShowClockMessage(uint32_t message, uintptr_t wParam, intpt
       break;
     }
     default:
-      m_view.ShowCalibrated((m_engine.Flags() & DigitalClock::kCorrectionPresent) != 0);
+      m_view.ShowCalibrated((m_engine.Flags() & ClockEngine::kCorrectionPresent) != 0);
       break;
   }
 }
@@ -275,7 +275,7 @@ void ClockController::SetProgressRange(int lower, int upper) {
 void ClockController::SetProgressPos(int position) {
   m_view.SetProgressPos(position);
 }
-void ClockController::SetProgressMode(BarMode mode) {
+void ClockController::SetProgressMode(RunHealth mode) {
   m_view.SetProgressMode(mode);
 }
 

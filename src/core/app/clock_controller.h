@@ -74,7 +74,7 @@ class ClockController final : public MessageTarget, private CalibrationHost {
   // The record and the server list the next run starts from.
   SettingsRecord Settings() const;
   std::vector<ServerEntry> Servers() const;
-  DigitalClock& Engine() { return m_engine; }
+  ClockEngine& Engine() { return m_engine; }
   CalibrationRun& Run() { return m_run; }
 
  private:
@@ -82,7 +82,7 @@ class ClockController final : public MessageTarget, private CalibrationHost {
   void EnableActions(bool enable) override;
   void SetProgressRange(int lower, int upper) override;
   void SetProgressPos(int position) override;
-  void SetProgressMode(BarMode mode) override;
+  void SetProgressMode(RunHealth mode) override;
   bool RunPrompt(Language language) override;
   void SetCorrection(const int64_t* correction) override;
   void StartClock() override;
@@ -116,7 +116,7 @@ class ClockController final : public MessageTarget, private CalibrationHost {
   bool m_transmitting = false;     // between the signal's start and its end
   bool m_runHoldsActions = false;  // between a run's first call and its handing them back
 
-  DigitalClock m_engine;
+  ClockEngine m_engine;
   CalibrationRun m_run;
 };
 

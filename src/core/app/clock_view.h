@@ -28,7 +28,7 @@ class ClockView {
   virtual void ShowCalibrated(bool calibrated) = 0;
   virtual void SetProgressRange(int lower, int upper) = 0;
   virtual void SetProgressPos(int position) = 0;
-  virtual void SetProgressMode(BarMode mode) = 0;
+  virtual void SetProgressMode(RunHealth mode) = 0;
   virtual void ShowActions(const ActionStates& states) = 0;
   // A transmission starts or ends: what the eye sees flash, a screen reader is told.
   virtual void ShowTransmitting(bool /*transmitting*/) {}

@@ -303,8 +303,8 @@ CalibrationOutcome CalibrationRun::Run() {
         }
       }
       m_host.SetProgressMode(ended > 0 && static_cast<double>(successes) / ended > kGoodRatio
-                                 ? BarMode::kNormal
-                                 : BarMode::kAlternative);
+                                 ? RunHealth::kNormal
+                                 : RunHealth::kAlternative);
       m_host.SetProgressPos(std::min(total, successes * serverCount + failed));
     }
     m_sntp.DropAll();
@@ -329,9 +329,9 @@ CalibrationOutcome CalibrationRun::Run() {
                   sum / successes * 1e3, successes, lowest * 1e3, highest * 1e3, longest * 1e3);
     m_host.SetCorrection(&outcome.correction);
     m_host.StartClock();
-    m_host.SetProgressMode(BarMode::kNormal);
+    m_host.SetProgressMode(RunHealth::kNormal);
   } else {
-    m_host.SetProgressMode(BarMode::kAlternative);
+    m_host.SetProgressMode(RunHealth::kAlternative);
     if (m_host.RunPrompt(LanguageOf(m_settings.nSelLanguageIndex))) {
       m_host.SetCorrection(nullptr);
       m_host.StartClock();

@@ -28,7 +28,7 @@ class CalibrationHost {
   virtual void EnableActions(bool enable) = 0;
   virtual void SetProgressRange(int lower, int upper) = 0;
   virtual void SetProgressPos(int position) = 0;
-  virtual void SetProgressMode(BarMode mode) = 0;
+  virtual void SetProgressMode(RunHealth mode) = 0;
   // True when the user chose to go on with the computer's own clock.
   virtual bool RunPrompt(Language language) = 0;
   // The correction in 100 ns units, or none; then the engine starts or stops.

@@ -24,9 +24,9 @@ uint32_t DateKey(const platform::SystemTime& t) {
 
 }  // namespace
 
-DigitalClock::DigitalClock(const platform::Clock& clock) : m_clock(clock) {}
+ClockEngine::ClockEngine(const platform::Clock& clock) : m_clock(clock) {}
 
-DigitalClock::~DigitalClock() {
+ClockEngine::~ClockEngine() {
   {
     std::lock_guard guard(m_threadMutex);
     m_stopRequest = true;
@@ -35,7 +35,7 @@ DigitalClock::~DigitalClock() {
   if (m_thread.joinable()) m_thread.join();
 }
 
-bool DigitalClock::SetCorrection(const int64_t* correction) {
+bool ClockEngine::SetCorrection(const int64_t* correction) {
   if (correction != nullptr) {
     m_correction = *correction;
     m_flags |= kCorrectionPresent;
@@ -48,27 +48,27 @@ bool DigitalClock::SetCorrection(const int64_t* correction) {
   return true;
 }
 
-void DigitalClock::SetZoneBias(int32_t biasMinutes) {
+void ClockEngine::SetZoneBias(int32_t biasMinutes) {
   m_zoneShift = static_cast<int64_t>(-static_cast<double>(biasMinutes) * kUnitsPerMinute);
 }
 
-platform::FileTime DigitalClock::CorrectedNow() const {
+platform::FileTime ClockEngine::CorrectedNow() const {
   // Unsigned arithmetic: a negative correction wraps as the platform's file time does.
   return m_clock.UtcNow() + static_cast<uint64_t>(m_correction.load()) +
          static_cast<uint64_t>(m_zoneShift.load());
 }
 
-bool DigitalClock::GetCorrectedTime(platform::SystemTime* time) const {
+bool ClockEngine::GetCorrectedTime(platform::SystemTime* time) const {
   if (time == nullptr) return false;
   *time = platform::FileTimeToSystemTime(CorrectedNow());
   return true;
 }
 
-void DigitalClock::Send(uint32_t message, uintptr_t wParam, intptr_t lParam) const {
+void ClockEngine::Send(uint32_t message, uintptr_t wParam, intptr_t lParam) const {
   if (MessageTarget* target = m_target.load()) target->SendMessage(message, wParam, lParam);
 }
 
-void DigitalClock::Tick() {
+void ClockEngine::Tick() {
   platform::SystemTime t;
   GetCorrectedTime(&t);
   const uint32_t date = DateKey(t);
@@ -83,7 +83,7 @@ void DigitalClock::Tick() {
   Send(kMsgClockTime, reinterpret_cast<uintptr_t>(text), reinterpret_cast<intptr_t>(&t));
 }
 
-bool DigitalClock::Start() {
+bool ClockEngine::Start() {
   std::lock_guard control(m_controlMutex);
   m_flags |= kRunning;
   std::unique_lock lock(m_threadMutex);
@@ -103,7 +103,7 @@ bool DigitalClock::Start() {
   m_threadEnded.Reset();
   m_tickEvent.Reset();  // here, not on the new thread: a Stop right after must not be lost
   try {
-    m_thread = std::thread(&DigitalClock::TickThread, this);
+    m_thread = std::thread(&ClockEngine::TickThread, this);
   } catch (const std::system_error&) {
     m_threadState = ThreadState::kNone;
     return false;
@@ -112,7 +112,7 @@ bool DigitalClock::Start() {
   return true;
 }
 
-void DigitalClock::Stop() {
+void ClockEngine::Stop() {
   std::lock_guard control(m_controlMutex);
   m_flags &= static_cast<uint8_t>(~(kRunning | kCorrectionPresent));
   bool hadThread = false;
@@ -134,7 +134,7 @@ void DigitalClock::Stop() {
   Send(kMsgClockWeekday, 0, 0);
 }
 
-void DigitalClock::TickThread() {
+void ClockEngine::TickThread() {
   m_timersEnabled = true;
   m_timer.StartPeriodic(kFirstPeriod,
                         [this](platform::PrecisionTimer::TimerId id) { OnPeriod(id); });
@@ -156,19 +156,19 @@ void DigitalClock::TickThread() {
   m_threadEnded.Set();
 }
 
-std::chrono::nanoseconds DigitalClock::SinceBoundary() const {
+std::chrono::nanoseconds ClockEngine::SinceBoundary() const {
   return std::chrono::nanoseconds(static_cast<int64_t>(CorrectedNow() % kFileTimeUnitsPerSecond) *
                                   100);
 }
 
-std::chrono::nanoseconds DigitalClock::TimeToBoundary() const {
+std::chrono::nanoseconds ClockEngine::TimeToBoundary() const {
   const std::chrono::nanoseconds since = SinceBoundary();
   if (since <= kAlignmentWindow) return std::chrono::nanoseconds::zero();
   // To the 100 ns, so the one-shot lands on the boundary, not up to a millisecond after it.
   return kSecond - since;
 }
 
-void DigitalClock::OnPeriod(platform::PrecisionTimer::TimerId self) {
+void ClockEngine::OnPeriod(platform::PrecisionTimer::TimerId self) {
   if (const auto wait = TimeToBoundary(); wait != wait.zero()) {
     m_timer.Kill(self);
     if (m_timersEnabled) {
@@ -178,7 +178,7 @@ void DigitalClock::OnPeriod(platform::PrecisionTimer::TimerId self) {
   m_tickEvent.Set();
 }
 
-void DigitalClock::OnAlignment(platform::PrecisionTimer::TimerId) {
+void ClockEngine::OnAlignment(platform::PrecisionTimer::TimerId) {
   if (m_timersEnabled) {
     if (const auto wait = TimeToBoundary(); wait != wait.zero()) {
       m_timer.StartOneShot(wait, [this](platform::PrecisionTimer::TimerId id) { OnAlignment(id); });

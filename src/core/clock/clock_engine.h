@@ -18,19 +18,19 @@ class MessageTarget;
 // after each second boundary of the corrected time, sending the time texts to its target.
 // The corrected time is UTC + correction + zone shift: the host's own zone and its daylight
 // saving never enter.
-class DigitalClock {
+class ClockEngine {
  public:
   static constexpr uint8_t kCorrectionPresent = 1 << 0;
   static constexpr uint8_t kRunning = 1 << 2;
   static constexpr const char* kTimePlaceholder = "--:--:--";
   static constexpr const char* kDatePlaceholder = "----------";
 
-  explicit DigitalClock(const platform::Clock& clock = platform::SystemClock());
+  explicit ClockEngine(const platform::Clock& clock = platform::SystemClock());
   // Ends the tick thread and every timer. Clear the target first if it handles messages on
   // the thread that destroys the engine.
-  ~DigitalClock();
-  DigitalClock(const DigitalClock&) = delete;
-  DigitalClock& operator=(const DigitalClock&) = delete;
+  ~ClockEngine();
+  ClockEngine(const ClockEngine&) = delete;
+  ClockEngine& operator=(const ClockEngine&) = delete;
 
   void SetTarget(MessageTarget* target) { m_target = target; }
   // With a value: the correction in 100 ns units, marked present; without: 0, not present.

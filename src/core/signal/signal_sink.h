@@ -21,10 +21,10 @@ struct ShownLight {
 // instant, not before, and returns once it is on its way to the screen, with when it was shown
 // as far as the system says. RequestRepaint asks for an ordinary repaint of the current level
 // later.
-class SignalView {
+class SignalSink {
  public:
   using SteadyClock = std::chrono::steady_clock;
-  virtual ~SignalView() = default;
+  virtual ~SignalSink() = default;
   virtual ShownLight ShowLevel(int level, SteadyClock::time_point at) = 0;
   virtual void RequestRepaint() = 0;
 };

@@ -22,24 +22,24 @@ constexpr int64_t kMinimumFirstDelayMs = 100;
 // A step is never taken early: the platform's sleep does not end before its time.
 using platform::SleepUntil;
 
-void WaitUntilDue(SignalView::SteadyClock::time_point due) {
+void WaitUntilDue(SignalSink::SteadyClock::time_point due) {
   constexpr auto kSpin = SignalTransmitter::kSpin;
-  if (due - SignalView::SteadyClock::now() > kSpin) SleepUntil(due - kSpin);
-  while (SignalView::SteadyClock::now() < due) {
+  if (due - SignalSink::SteadyClock::now() > kSpin) SleepUntil(due - kSpin);
+  while (SignalSink::SteadyClock::now() < due) {
   }
 }
 
-SignalView::SteadyClock::time_point CommitInstant(SignalView::SteadyClock::time_point due,
+SignalSink::SteadyClock::time_point CommitInstant(SignalSink::SteadyClock::time_point due,
                                                   const ShownLight& last) {
   constexpr auto kAhead = SignalTransmitter::kCommitAhead;
   if (last.refresh <= 2 * kAhead || last.at > due) return due;
   const auto periods = (due - last.at + last.refresh - std::chrono::nanoseconds(1)) / last.refresh;
   const auto refreshAt = last.at + periods * last.refresh;
   return std::min(
-      due, std::chrono::time_point_cast<SignalView::SteadyClock::duration>(refreshAt - kAhead));
+      due, std::chrono::time_point_cast<SignalSink::SteadyClock::duration>(refreshAt - kAhead));
 }
 
-bool LightTooLate(SignalView::SteadyClock::time_point due, const ShownLight& shown,
+bool LightTooLate(SignalSink::SteadyClock::time_point due, const ShownLight& shown,
                   std::optional<std::chrono::nanoseconds> firstLate) {
   constexpr auto kLimit = SignalTransmitter::kLateLimit;
   const auto late = shown.at - due;
@@ -165,7 +165,7 @@ void SignalTransmitter::Worker(platform::FileTime reading, SteadyClock::time_poi
 SignalTransmitter::StepEnd SignalTransmitter::DoStep(bool notCalibrated,
                                                      SteadyClock::time_point due) {
   const int step = m_step + 1;
-  SignalView* view = m_view;
+  SignalSink* view = m_view;
   if (step > kFrameSteps) {
     SleepUntil(due);
     m_step = 0;

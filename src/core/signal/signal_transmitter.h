@@ -42,7 +42,7 @@ class SignalTransmitter {
  public:
   using SteadyClock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kStepPeriod{50};
-  // How long before its due time a step's level goes to the view (SignalView). On Windows the
+  // How long before its due time a step's level goes to the view (SignalSink). On Windows the
   // toolkit hands a call to the window's thread on behind any input or timer message queued
   // there, by a timer of its own (10 ms at the least; seen 11 ms after posting under Wine):
   // the level sets out that much earlier.
@@ -88,7 +88,7 @@ class SignalTransmitter {
   SignalTransmitter(const SignalTransmitter&) = delete;
   SignalTransmitter& operator=(const SignalTransmitter&) = delete;
 
-  void SetView(SignalView* view) {
+  void SetView(SignalSink* view) {
     m_view = view;
   }
   void SetTarget(MessageTarget* target) {
@@ -131,7 +131,7 @@ class SignalTransmitter {
   void Send(uint32_t message, uintptr_t wParam = 0) const;
 
   const platform::Clock& m_clock;
-  std::atomic<SignalView*> m_view{nullptr};
+  std::atomic<SignalSink*> m_view{nullptr};
   std::atomic<MessageTarget*> m_target{nullptr};
   std::atomic<bool> m_busy{false};
   std::atomic<bool> m_abort{false};
@@ -158,16 +158,16 @@ class SignalTransmitter {
 // The instant to hand a step due at `due` to the screen, given the last light it showed: the
 // due time itself, or where the screen's refreshes are known, kCommitAhead before the first
 // refresh at or after it when that is sooner.
-SignalView::SteadyClock::time_point CommitInstant(SignalView::SteadyClock::time_point due,
+SignalSink::SteadyClock::time_point CommitInstant(SignalSink::SteadyClock::time_point due,
                                                   const ShownLight& last);
 // Whether a step's light, due at `due` and shown as `shown`, is too late for the watch (see
 // kLateLimit and kShownDriftLimit); firstLate: how late the frame's first light was that the screen
 // said it showed.
-bool LightTooLate(SignalView::SteadyClock::time_point due, const ShownLight& shown,
+bool LightTooLate(SignalSink::SteadyClock::time_point due, const ShownLight& shown,
                   std::optional<std::chrono::nanoseconds> firstLate);
 
 // Returns at the due time, never before: it sleeps, and spins the last kSpin where sleeps are
 // coarse.
-void WaitUntilDue(SignalView::SteadyClock::time_point due);
+void WaitUntilDue(SignalSink::SteadyClock::time_point due);
 
 }  // namespace vantorel

@@ -20,9 +20,9 @@ QAccessibleInterface* As(QObject* object) {
 // Asked first for an object's own class; the progress bar has no meta-object of its own, so
 // each object is recognised by what it is, not by its class name.
 QAccessibleInterface* SkinnedControls(const QString&, QObject* object) {
-  if (auto* button = As<MyBitmapButton>(object)) return button;
-  if (auto* tabs = As<MyBitmapTabCtrl>(object)) return tabs;
-  if (auto* progress = As<MyBitmapProgress>(object)) return progress;
+  if (auto* button = As<SkinnedButton>(object)) return button;
+  if (auto* tabs = As<SkinnedTabBar>(object)) return tabs;
+  if (auto* progress = As<SkinnedProgressBar>(object)) return progress;
   if (auto* area = As<SignalArea>(object)) return area;
   if (auto* text = As<ReadableText>(object)) return text;
   return nullptr;

@@ -13,12 +13,12 @@ namespace vantorel {
 
 void VantorelApp::Run() {
   OnTermination(qApp, [this] { Quit(); });
-  WndShadow::Initialize();
+  WindowShadow::Initialize();
   ScreenFit::Install();
   InstallAccessibility();
   LoadSettings(&settings);
   if (settings.bWelcomeScreen != 0) {
-    WelcomeDlg welcome(&settings);
+    WelcomeDialog welcome(&settings);
     m_welcome = &welcome;
     const bool accepted = welcome.exec() == QDialog::Accepted;
     m_welcome = nullptr;
@@ -26,7 +26,7 @@ void VantorelApp::Run() {
     if (accepted) SaveSettings(&settings, false);
   }
   settings.strServers.reset();
-  VantorelDlg window;
+  MainWindow window;
   m_window = &window;
   window.exec();
   m_window = nullptr;

@@ -6,8 +6,8 @@
 
 namespace vantorel {
 
-class VantorelDlg;
-class WelcomeDlg;
+class MainWindow;
+class WelcomeDialog;
 
 // Starts the program and ends it: settings, the welcome dialog when asked for, the main
 // window until it closes.
@@ -21,8 +21,8 @@ class VantorelApp {
 
  private:
   bool m_quitting = false;
-  QPointer<WelcomeDlg> m_welcome;
-  QPointer<VantorelDlg> m_window;
+  QPointer<WelcomeDialog> m_welcome;
+  QPointer<MainWindow> m_window;
 };
 
 }  // namespace vantorel

@@ -12,11 +12,11 @@ constexpr int kWidth = 440;
 constexpr int kHeight = 277;
 }  // namespace
 
-CalibTimePromptDlg::CalibTimePromptDlg(Language language, QWidget* parent)
+CalibrationPrompt::CalibrationPrompt(Language language, QWidget* parent)
     : SkinnedDialog(parent, Qt::Dialog, kCorner),
-      m_ok(new MyBitmapButton(1, this)),
-      m_cancel(new MyBitmapButton(2, this)),
-      m_close(new MyBitmapButton(1030, this)) {
+      m_ok(new SkinnedButton(1, this)),
+      m_cancel(new SkinnedButton(2, this)),
+      m_close(new SkinnedButton(1030, this)) {
   resize(kWidth, kHeight);
   // Centred on the window that asks, wherever it has been moved, not on the screen.
   if (parent != nullptr) {
@@ -34,13 +34,13 @@ CalibTimePromptDlg::CalibTimePromptDlg(Language language, QWidget* parent)
   m_ok->move(242, 224);
   m_cancel->move(329, 224);
   TabInReadingOrder(this);
-  connect(m_ok, &MyBitmapButton::clicked, this, &QDialog::accept);
+  connect(m_ok, &SkinnedButton::clicked, this, &QDialog::accept);
   SetEnterAction([this] { accept(); });
-  connect(m_cancel, &MyBitmapButton::clicked, this, &QDialog::reject);
-  connect(m_close, &MyBitmapButton::clicked, this, &QDialog::reject);
+  connect(m_cancel, &SkinnedButton::clicked, this, &QDialog::reject);
+  connect(m_close, &SkinnedButton::clicked, this, &QDialog::reject);
 }
 
-void CalibTimePromptDlg::SetLanguage(Language language) {
+void CalibrationPrompt::SetLanguage(Language language) {
   // Not shown (the window has no caption) but named for the window list and accessibility.
   setWindowTitle(SpokenText(res::words::kPromptTitle, language));
   LoadBackground(InLanguage(language, res::kPromptEn, res::kPromptZh));

@@ -5,23 +5,23 @@
 
 namespace vantorel {
 
-class MyBitmapButton;
+class SkinnedButton;
 
 // The question after a failed calibration run: go on with the computer's own clock?
 // OK accepts; Cancel, the close button and Escape reject.
-class CalibTimePromptDlg : public SkinnedDialog {
+class CalibrationPrompt : public SkinnedDialog {
  public:
-  explicit CalibTimePromptDlg(Language language, QWidget* parent = nullptr);
+  explicit CalibrationPrompt(Language language, QWidget* parent = nullptr);
 
   void SetLanguage(Language language);
-  MyBitmapButton* OkButton() const { return m_ok; }
-  MyBitmapButton* CancelButton() const { return m_cancel; }
-  MyBitmapButton* CloseButton() const { return m_close; }
+  SkinnedButton* OkButton() const { return m_ok; }
+  SkinnedButton* CancelButton() const { return m_cancel; }
+  SkinnedButton* CloseButton() const { return m_close; }
 
  private:
-  MyBitmapButton* m_ok;
-  MyBitmapButton* m_cancel;
-  MyBitmapButton* m_close;
+  SkinnedButton* m_ok;
+  SkinnedButton* m_cancel;
+  SkinnedButton* m_close;
 };
 
 }  // namespace vantorel

@@ -11,8 +11,8 @@
 namespace vantorel {
 namespace {}
 
-AddServerDlg::AddServerDlg(bool editMode, const std::string& name, Language language,
-                           QWidget* parent)
+ServerNameDialog::ServerNameDialog(bool editMode, const std::string& name, Language language,
+                                   QWidget* parent)
     : QDialog(parent), m_edit(new QLineEdit(this)), m_ok(new QPushButton(this)) {
   auto* cancel = new QPushButton(InLanguage(language, "Cancel", "取消"), this);
   m_ok->setText(InLanguage(language, "OK", "确定"));
@@ -38,7 +38,7 @@ AddServerDlg::AddServerDlg(bool editMode, const std::string& name, Language lang
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-std::string AddServerDlg::Name() const {
+std::string ServerNameDialog::Name() const {
   return m_edit->text().toStdString();
 }
 

@@ -12,10 +12,10 @@ namespace vantorel {
 
 // Asks for one server name, to add or to edit. OK with an empty box does nothing; any other
 // text, blanks included, is taken as it stands.
-class AddServerDlg : public QDialog {
+class ServerNameDialog : public QDialog {
  public:
-  AddServerDlg(bool editMode, const std::string& name, Language language,
-               QWidget* parent = nullptr);
+  ServerNameDialog(bool editMode, const std::string& name, Language language,
+                   QWidget* parent = nullptr);
   std::string Name() const;
   QLineEdit* Edit() const { return m_edit; }
   QPushButton* OkButton() const { return m_ok; }

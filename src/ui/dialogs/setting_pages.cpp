@@ -20,7 +20,7 @@ const QRgb kBlack = qRgb(0, 0, 0);
 const QColor kComboText(240, 240, 240);
 const QColor kComboDisabled(128, 128, 128);
 
-void SetUpCombo(MyBitmapCombobox* combo, int skin, QRgb key) {
+void SetUpCombo(SkinnedComboBox* combo, int skin, QRgb key) {
   combo->SetTextColors(kComboText, kComboDisabled);
   combo->SetTextMargins(20, 0, 30, 0);
   combo->resize(combo->width(), 32);
@@ -30,10 +30,10 @@ void SetUpCombo(MyBitmapCombobox* combo, int skin, QRgb key) {
 
 SettingNTPServer::SettingNTPServer(QWidget* parent)
     : SkinnedPage(parent),
-      m_list(new MyBitmapListBox(this)),
-      m_add(new MyBitmapButton(1035, this)),
-      m_edit(new MyBitmapButton(1036, this)),
-      m_delete(new MyBitmapButton(1037, this)) {
+      m_list(new SkinnedListBox(this)),
+      m_add(new SkinnedButton(1035, this)),
+      m_edit(new SkinnedButton(1036, this)),
+      m_delete(new SkinnedButton(1037, this)) {
   LoadBackground(res::kServerPage);
   m_list->SetBitmaps(res::kServerList, res::kServerListSelection);
   m_list->move(38, 16);
@@ -47,20 +47,20 @@ SettingNTPServer::SettingNTPServer(QWidget* parent)
   SetLanguage(Language::kEnglish);
   m_prompt = [this](bool edit, const std::string& name,
                     Language language) -> std::optional<std::string> {
-    AddServerDlg dialog(edit, name, language, this);
+    ServerNameDialog dialog(edit, name, language, this);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Name();
   };
   m_confirm = [this](Language language) {
-    MyMessageBox box(this);
+    SkinnedMessageBox box(this);
     return box.Show(InLanguage(language, "Are you sure you want to delete?",
                                "确定要删除列表中所选中的NTP服务器地址吗?"),
-                    InLanguage(language, "Confirm detele", "删除确认"), MyMessageBox::kTypeYesNo,
-                    language) == MyMessageBox::kIdOk;
+                    InLanguage(language, "Confirm detele", "删除确认"),
+                    SkinnedMessageBox::kTypeYesNo, language) == SkinnedMessageBox::kIdOk;
   };
-  connect(m_add, &MyBitmapButton::clicked, this, &SettingNTPServer::OnAdd);
-  connect(m_edit, &MyBitmapButton::clicked, this, &SettingNTPServer::OnEdit);
-  connect(m_delete, &MyBitmapButton::clicked, this, &SettingNTPServer::OnDelete);
+  connect(m_add, &SkinnedButton::clicked, this, &SettingNTPServer::OnAdd);
+  connect(m_edit, &SkinnedButton::clicked, this, &SettingNTPServer::OnEdit);
+  connect(m_delete, &SkinnedButton::clicked, this, &SettingNTPServer::OnDelete);
   connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) { m_editor.Select(row); });
 }
 
@@ -121,8 +121,8 @@ void SettingNTPServer::StoreSettings(const std::filesystem::path& file) {
 SettingTimezone::SettingTimezone(QWidget* parent, const platform::HostZone& host)
     : SkinnedPage(parent),
       m_host(host),
-      m_zones(new MyBitmapCombobox(this)),
-      m_dst(new MyBitmapButton(1039, this)) {
+      m_zones(new SkinnedComboBox(this)),
+      m_dst(new SkinnedButton(1039, this)) {
   m_dst->SetBitmap(res::kCheckBox, kRedKey, true, true);
   SetUpCombo(m_zones, res::kComboZonePage, qRgb(255, 69, 0));
   m_dst->move(345, 42);
@@ -132,7 +132,7 @@ SettingTimezone::SettingTimezone(QWidget* parent, const platform::HostZone& host
   Words().Text(this, words::kDst, words::kZonePageDstBox)->setBuddy(m_dst);
   Words().Text(this, words::kZoneNote, words::kZoneNoteBox);
   Words().Name(m_dst, words::kDst);
-  connect(m_dst, &MyBitmapButton::clicked, this,
+  connect(m_dst, &SkinnedButton::clicked, this,
           [this] { m_dst->SetCheck(m_dst->GetCheck() == 0 ? 1 : 0); });
 }
 
@@ -158,7 +158,7 @@ void SettingTimezone::StoreSettings() {
 }
 
 SettingLanguage::SettingLanguage(QWidget* parent)
-    : SkinnedPage(parent), m_languages(new MyBitmapCombobox(this)) {
+    : SkinnedPage(parent), m_languages(new SkinnedComboBox(this)) {
   SetUpCombo(m_languages, res::kComboLanguagePage, kRedKey);
   m_languages->move(140, 35);
   m_languages->addItem(QStringLiteral("English"));
@@ -167,7 +167,7 @@ SettingLanguage::SettingLanguage(QWidget* parent)
   Words()
       .Text(this, res::words::kLanguage, res::words::kLanguagePageLabelBox)
       ->setBuddy(m_languages);
-  connect(m_languages, &MyBitmapCombobox::selectionChanged, this, [this](int index) {
+  connect(m_languages, &SkinnedComboBox::selectionChanged, this, [this](int index) {
     if (m_chosen) m_chosen(LanguageOfRow(index));
   });
 }

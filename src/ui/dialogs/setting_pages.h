@@ -13,9 +13,9 @@
 
 namespace vantorel {
 
-class MyBitmapButton;
-class MyBitmapCombobox;
-class MyBitmapListBox;
+class SkinnedButton;
+class SkinnedComboBox;
+class SkinnedListBox;
 
 // The NTP server page: the server list with Add, Edit and Delete.
 class SettingNTPServer : public SkinnedPage {
@@ -38,7 +38,7 @@ class SettingNTPServer : public SkinnedPage {
   void OnAdd();
   void OnEdit();
   void OnDelete();
-  MyBitmapListBox* List() const { return m_list; }
+  SkinnedListBox* List() const { return m_list; }
   const ServerListEditor& Editor() const { return m_editor; }
 
  private:
@@ -51,10 +51,10 @@ class SettingNTPServer : public SkinnedPage {
   ServerListEditor m_editor;
   NamePrompt m_prompt;
   Confirm m_confirm;
-  MyBitmapListBox* m_list;
-  MyBitmapButton* m_add;
-  MyBitmapButton* m_edit;
-  MyBitmapButton* m_delete;
+  SkinnedListBox* m_list;
+  SkinnedButton* m_add;
+  SkinnedButton* m_edit;
+  SkinnedButton* m_delete;
 };
 
 // The time zone page: the zone list and daylight saving.
@@ -65,15 +65,15 @@ class SettingTimezone : public SkinnedPage {
   void SetSettings(SettingsRecord* record);
   void SetLanguage(Language language);
   void StoreSettings();
-  MyBitmapCombobox* Zones() const { return m_zones; }
-  MyBitmapButton* Dst() const { return m_dst; }
+  SkinnedComboBox* Zones() const { return m_zones; }
+  SkinnedButton* Dst() const { return m_dst; }
 
  private:
   const platform::HostZone& m_host;
   SettingsRecord* m_record = nullptr;
   int m_selected = 0;
-  MyBitmapCombobox* m_zones;
-  MyBitmapButton* m_dst;
+  SkinnedComboBox* m_zones;
+  SkinnedButton* m_dst;
 };
 
 // The language page: English or Chinese; a choice is reported, not applied.
@@ -83,14 +83,14 @@ class SettingLanguage : public SkinnedPage {
   void SetSettings(const int32_t* language);
   void SetLanguage(Language language);
   void OnLanguageChosen(std::function<void(Language)> handler) { m_chosen = std::move(handler); }
-  MyBitmapCombobox* Languages() const { return m_languages; }
+  SkinnedComboBox* Languages() const { return m_languages; }
 
  protected:
   // Enter inside the page is the page's own OK: it takes the choice and closes nothing.
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  MyBitmapCombobox* m_languages;
+  SkinnedComboBox* m_languages;
   std::function<void(Language)> m_chosen;
 };
 

@@ -17,15 +17,15 @@ constexpr int kHeight = 277;
 const QPoint kPageAt(0, 32 + 33);  // 33 below the tab strip's top
 }  // namespace
 
-SettingDlg::SettingDlg(std::filesystem::path settingsFile, QWidget* owner,
-                       const platform::HostZone& host)
+SettingsDialog::SettingsDialog(std::filesystem::path settingsFile, QWidget* owner,
+                               const platform::HostZone& host)
     : SkinnedDialog(owner, Qt::Dialog, kCorner),
       m_file(std::move(settingsFile)),
-      m_tabs(new MyBitmapTabCtrl(this)),
-      m_restore(new MyBitmapButton(1033, this)),
-      m_ok(new MyBitmapButton(1, this)),
-      m_cancel(new MyBitmapButton(2, this)),
-      m_close(new MyBitmapButton(1030, this)),
+      m_tabs(new SkinnedTabBar(this)),
+      m_restore(new SkinnedButton(1033, this)),
+      m_ok(new SkinnedButton(1, this)),
+      m_cancel(new SkinnedButton(2, this)),
+      m_close(new SkinnedButton(1030, this)),
       m_languagePage(new SettingLanguage(this)),
       m_serverPage(new SettingNTPServer(this)),
       m_zonePage(new SettingTimezone(this, host)) {
@@ -58,15 +58,15 @@ SettingDlg::SettingDlg(std::filesystem::path settingsFile, QWidget* owner,
   SelectTab(kZoneTab);
   TabInReadingOrder(this);
 
-  connect(m_tabs, &MyBitmapTabCtrl::selectionChanged, this, &SettingDlg::SelectTab);
-  connect(m_ok, &MyBitmapButton::clicked, this, &SettingDlg::OnOk);
+  connect(m_tabs, &SkinnedTabBar::selectionChanged, this, &SettingsDialog::SelectTab);
+  connect(m_ok, &SkinnedButton::clicked, this, &SettingsDialog::OnOk);
   SetEnterAction([this] { OnOk(); });
-  connect(m_cancel, &MyBitmapButton::clicked, this, &QDialog::reject);
-  connect(m_close, &MyBitmapButton::clicked, this, &QDialog::reject);
-  connect(m_restore, &MyBitmapButton::clicked, m_serverPage, &SettingNTPServer::RestoreDefault);
+  connect(m_cancel, &SkinnedButton::clicked, this, &QDialog::reject);
+  connect(m_close, &SkinnedButton::clicked, this, &QDialog::reject);
+  connect(m_restore, &SkinnedButton::clicked, m_serverPage, &SettingNTPServer::RestoreDefault);
 }
 
-void SettingDlg::SetLanguage(Language language) {
+void SettingsDialog::SetLanguage(Language language) {
   LoadBackground(InLanguage(language, res::kSettingsEn, res::kSettingsZh));
   m_ok->SetBitmap(InLanguage(language, res::kSettingsOkEn, res::kSettingsOkZh), kRedKey, false,
                   true);
@@ -86,7 +86,7 @@ void SettingDlg::SetLanguage(Language language) {
   update();
 }
 
-void SettingDlg::SelectTab(int tab) {
+void SettingsDialog::SelectTab(int tab) {
   if (tab < kZoneTab || tab > kLanguageTab) return;
   m_tabs->SetCurSel(tab);
   m_zonePage->setVisible(tab == kZoneTab);
@@ -95,11 +95,11 @@ void SettingDlg::SelectTab(int tab) {
   m_restore->setVisible(tab == kServerTab);
 }
 
-void SettingDlg::OnSettingLanguage(Language language) {
+void SettingsDialog::OnSettingLanguage(Language language) {
   m_settings.nSelLanguageIndex = IndexOf(language);
 }
 
-void SettingDlg::OnOk() {
+void SettingsDialog::OnOk() {
   m_zonePage->StoreSettings();
   m_serverPage->StoreSettings(m_file);
   SetLanguage(LanguageOf(m_settings.nSelLanguageIndex));
@@ -107,7 +107,7 @@ void SettingDlg::OnOk() {
   accept();
 }
 
-void SettingDlg::paintEvent(QPaintEvent* event) {
+void SettingsDialog::paintEvent(QPaintEvent* event) {
   if (Background().isNull()) return;
   SkinnedDialog::paintEvent(event);
   QPainter painter(this);

@@ -8,22 +8,22 @@
 
 namespace vantorel {
 
-class MyBitmapButton;
-class MyBitmapTabCtrl;
+class SkinnedButton;
+class SkinnedTabBar;
 class SettingLanguage;
 class SettingNTPServer;
 class SettingTimezone;
 
 // The settings window: time zone, NTP server and language pages behind a tab strip. It edits
 // its own copy of the settings; OK saves the copy, Cancel writes nothing.
-class SettingDlg : public SkinnedDialog {
+class SettingsDialog : public SkinnedDialog {
  public:
   static constexpr int kZoneTab = 0;
   static constexpr int kServerTab = 1;
   static constexpr int kLanguageTab = 2;
 
-  explicit SettingDlg(std::filesystem::path settingsFile, QWidget* owner = nullptr,
-                      const platform::HostZone& host = platform::SystemHostZone());
+  explicit SettingsDialog(std::filesystem::path settingsFile, QWidget* owner = nullptr,
+                          const platform::HostZone& host = platform::SystemHostZone());
 
   void SetLanguage(Language language);
   void SelectTab(int tab);
@@ -32,8 +32,8 @@ class SettingDlg : public SkinnedDialog {
   void OnOk();
 
   const SettingsRecord& Copy() const { return m_settings; }
-  MyBitmapButton* RestoreButton() const { return m_restore; }
-  MyBitmapTabCtrl* Tabs() const { return m_tabs; }
+  SkinnedButton* RestoreButton() const { return m_restore; }
+  SkinnedTabBar* Tabs() const { return m_tabs; }
   SettingNTPServer* ServerPage() const { return m_serverPage; }
   SettingTimezone* ZonePage() const { return m_zonePage; }
   SettingLanguage* LanguagePage() const { return m_languagePage; }
@@ -44,11 +44,11 @@ class SettingDlg : public SkinnedDialog {
  private:
   std::filesystem::path m_file;
   SettingsRecord m_settings;
-  MyBitmapTabCtrl* m_tabs;
-  MyBitmapButton* m_restore;
-  MyBitmapButton* m_ok;
-  MyBitmapButton* m_cancel;
-  MyBitmapButton* m_close;
+  SkinnedTabBar* m_tabs;
+  SkinnedButton* m_restore;
+  SkinnedButton* m_ok;
+  SkinnedButton* m_cancel;
+  SkinnedButton* m_close;
   SettingLanguage* m_languagePage;
   SettingNTPServer* m_serverPage;
   SettingTimezone* m_zonePage;

@@ -15,17 +15,18 @@ namespace {
 constexpr int kCorner = 10;
 }  // namespace
 
-WelcomeDlg::WelcomeDlg(SettingsRecord* settings, QWidget* parent, const platform::HostZone& host)
+WelcomeDialog::WelcomeDialog(SettingsRecord* settings, QWidget* parent,
+                             const platform::HostZone& host)
     : SkinnedDialog(parent, Qt::Dialog, kCorner),
       m_settings(settings),
       m_host(host),
-      m_dst(new MyBitmapButton(1039, this)),
-      m_showAgain(new MyBitmapButton(1041, this)),
-      m_close(new MyBitmapButton(1030, this)),
-      m_ok(new MyBitmapButton(1, this)),
-      m_cancel(new MyBitmapButton(2, this)),
-      m_languages(new MyBitmapCombobox(this)),
-      m_zones(new MyBitmapCombobox(this)) {
+      m_dst(new SkinnedButton(1039, this)),
+      m_showAgain(new SkinnedButton(1041, this)),
+      m_close(new SkinnedButton(1030, this)),
+      m_ok(new SkinnedButton(1, this)),
+      m_cancel(new SkinnedButton(2, this)),
+      m_languages(new SkinnedComboBox(this)),
+      m_zones(new SkinnedComboBox(this)) {
   setWindowTitle(QStringLiteral("Welcome Screen"));
   resize(440, 277);
   bool dst = false;
@@ -42,7 +43,7 @@ WelcomeDlg::WelcomeDlg(SettingsRecord* settings, QWidget* parent, const platform
   m_close->SetBitmap(res::kCloseButton, kRedKey, false, true);
   m_dst->SetCheck(dst ? 1 : 0);
   m_showAgain->SetCheck(0);
-  for (MyBitmapCombobox* combo : {m_zones, m_languages}) {
+  for (SkinnedComboBox* combo : {m_zones, m_languages}) {
     combo->SetTextColors(QColor(240, 240, 240), QColor(128, 128, 128));
     combo->SetTextMargins(20, 0, 30, 0);
     combo->resize(combo->width(), 34);
@@ -77,18 +78,18 @@ WelcomeDlg::WelcomeDlg(SettingsRecord* settings, QWidget* parent, const platform
   // position it was made at as its idea of where it is, and tells a screen reader so.
   if (parent == nullptr) CenterOnScreen(this);
 
-  for (MyBitmapButton* box : {m_dst, m_showAgain}) {
-    connect(box, &MyBitmapButton::clicked, this,
+  for (SkinnedButton* box : {m_dst, m_showAgain}) {
+    connect(box, &SkinnedButton::clicked, this,
             [box] { box->SetCheck(box->GetCheck() == 0 ? 1 : 0); });
   }
-  connect(m_languages, &MyBitmapCombobox::selectionChanged, this, [this] { SetLanguage(); });
-  connect(m_ok, &MyBitmapButton::clicked, this, &WelcomeDlg::OnOk);
+  connect(m_languages, &SkinnedComboBox::selectionChanged, this, [this] { SetLanguage(); });
+  connect(m_ok, &SkinnedButton::clicked, this, &WelcomeDialog::OnOk);
   SetEnterAction([this] { OnOk(); });
-  connect(m_cancel, &MyBitmapButton::clicked, this, &QDialog::reject);
-  connect(m_close, &MyBitmapButton::clicked, this, &QDialog::reject);
+  connect(m_cancel, &SkinnedButton::clicked, this, &QDialog::reject);
+  connect(m_close, &SkinnedButton::clicked, this, &QDialog::reject);
 }
 
-void WelcomeDlg::SetLanguage() {
+void WelcomeDialog::SetLanguage() {
   const Language chosen = LanguageOfRow(m_languages->currentIndex());
   if (m_skinned && chosen == m_language) return;
   m_skinned = true;
@@ -103,7 +104,7 @@ void WelcomeDlg::SetLanguage() {
   update();
 }
 
-void WelcomeDlg::OnOk() {
+void WelcomeDialog::OnOk() {
   if (m_settings != nullptr) {
     m_settings->bDST = m_dst->GetCheck() != 0 ? 1 : 0;
     m_settings->bWelcomeScreen = m_showAgain->GetCheck() != 0 ? 0 : 1;

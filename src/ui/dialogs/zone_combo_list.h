@@ -11,7 +11,7 @@ namespace vantorel {
 // control itself knows nothing of zones.
 class ZoneComboList final : public ZoneListBox {
  public:
-  explicit ZoneComboList(MyBitmapCombobox& combo) : m_combo(combo) {}
+  explicit ZoneComboList(SkinnedComboBox& combo) : m_combo(combo) {}
   int GetCount() const override { return m_combo.GetCount(); }
   void ResetContent() override { m_combo.ResetContent(); }
   int AddString(std::string_view text) override { return m_combo.AddString(text); }
@@ -23,12 +23,12 @@ class ZoneComboList final : public ZoneListBox {
   void SetCurSel(int index) override { m_combo.SetCurSel(index); }
 
  private:
-  MyBitmapCombobox& m_combo;
+  SkinnedComboBox& m_combo;
 };
 
 // Fills a zone combo in that language, or relabels a filled one in place. A relabel keeps the
 // row the user has picked by now, not the one the dialog opened with.
-inline void FillZoneCombo(MyBitmapCombobox& combo, Language language, int* selected,
+inline void FillZoneCombo(SkinnedComboBox& combo, Language language, int* selected,
                           const platform::HostZone& host) {
   if (combo.GetCount() > 0) *selected = combo.currentIndex();
   ZoneComboList zones(combo);

@@ -13,25 +13,25 @@ constexpr int kCorner = 16;
 const QRect kLinkPlace(50, 596, 500, 80);
 }  // namespace
 
-const char* const HelpDlg::kMakerUrl = "https://vantorel.example/";
+const char* const HelpWindow::kMakerUrl = "https://vantorel.example/";
 
-HelpDlg::HelpDlg(Language language, QWidget* parent)
+HelpWindow::HelpWindow(Language language, QWidget* parent)
     : SkinnedDialog(parent, Qt::Tool, kCorner),
-      m_link(new MyHyperLink(kLinkId, this)),
-      m_close(new MyBitmapButton(kCloseId, this)) {
+      m_link(new Hyperlink(kLinkId, this)),
+      m_close(new SkinnedButton(kCloseId, this)) {
   setWindowTitle(QStringLiteral("Help"));
   Words().Name(this, res::words::kHelpTitle);
   Words().Name(m_close, res::words::kClose);
   SetLanguage(language);
   m_close->SetBitmap(res::kCloseButton, kRedKey, false, true);
   m_close->move(552, 10);
-  connect(m_close, &MyBitmapButton::clicked, this, [this] {
+  connect(m_close, &SkinnedButton::clicked, this, [this] {
     hide();
     m_shown = false;
   });
 }
 
-void HelpDlg::SetLanguage(Language language) {
+void HelpWindow::SetLanguage(Language language) {
   m_language = language;
   LoadBackground(InLanguage(language, res::kHelpEn, res::kHelpZh));
   const QString address = QString::fromLatin1(kMakerUrl);
@@ -50,7 +50,7 @@ void HelpDlg::SetLanguage(Language language) {
 }
 
 // Each section a heading and its text, where the page draws them.
-void HelpDlg::PlaceSections() {
+void HelpWindow::PlaceSections() {
   const res::HelpLayout layout = res::LayOutHelp(IndexOf(m_language));
   for (qsizetype i = 0; i < layout.blocks.size(); ++i) {
     if (i == m_sections.size()) {

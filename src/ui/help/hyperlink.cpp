@@ -7,58 +7,58 @@
 
 namespace vantorel {
 
-MyHyperLink::MyHyperLink(int controlId, QWidget* parent) : QLabel(parent), m_controlId(controlId) {
+Hyperlink::Hyperlink(int controlId, QWidget* parent) : QLabel(parent), m_controlId(controlId) {
   setCursor(Qt::PointingHandCursor);
   setMouseTracking(true);
   setTextFormat(Qt::PlainText);
   m_watch.setInterval(kHoverWatchMs);
   m_watch.setTimerType(Qt::CoarseTimer);
-  connect(&m_watch, &QTimer::timeout, this, &MyHyperLink::WatchHover);
+  connect(&m_watch, &QTimer::timeout, this, &Hyperlink::WatchHover);
   m_opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   ApplyLook();
 }
 
-void MyHyperLink::SetLinkUrl(const QString& url) {
+void Hyperlink::SetLinkUrl(const QString& url) {
   m_url = url;
   setToolTip(url);
   if (text().isEmpty()) setText(url);
 }
 
-void MyHyperLink::SetLinkColors(QColor link, QColor visited, QColor hover) {
+void Hyperlink::SetLinkColors(QColor link, QColor visited, QColor hover) {
   m_link = link;
   m_visitedColour = visited;
   m_hover = hover.isValid() ? hover : palette().color(QPalette::Highlight);
   ApplyLook();
 }
 
-void MyHyperLink::SetBackColor(QColor colour) {
+void Hyperlink::SetBackColor(QColor colour) {
   QPalette look = palette();
   look.setColor(QPalette::Window, colour);
   setPalette(look);
   setAutoFillBackground(true);
 }
 
-void MyHyperLink::MarkVisited(bool visited) {
+void Hyperlink::MarkVisited(bool visited) {
   m_visited = visited;
   ApplyLook();
 }
 
-void MyHyperLink::SetUnderlineMode(int mode) {
+void Hyperlink::SetUnderlineMode(int mode) {
   if (mode == m_underline) return;
   m_underline = mode;
   ApplyLook();
 }
 
-void MyHyperLink::SetLinkText(const QString& text) {
+void Hyperlink::SetLinkText(const QString& text) {
   setText(text);
   adjustSize();
 }
 
-QColor MyHyperLink::TextColour() const {
+QColor Hyperlink::TextColour() const {
   return m_hovering ? m_hover : m_visited ? m_visitedColour : m_link;
 }
 
-void MyHyperLink::ApplyLook() {
+void Hyperlink::ApplyLook() {
   QFont look = font();
   look.setUnderline(m_underline == 1 || (m_underline == -1 && m_hovering));
   setFont(look);
@@ -68,7 +68,7 @@ void MyHyperLink::ApplyLook() {
   update();
 }
 
-void MyHyperLink::StartHover() {
+void Hyperlink::StartHover() {
   if (m_hovering) return;
   m_hovering = true;
   ApplyLook();
@@ -77,25 +77,25 @@ void MyHyperLink::StartHover() {
 
 // The mouse may leave without a leave event reaching the label (a fast move, another
 // window over it); the watch notices it all the same.
-void MyHyperLink::WatchHover() {
+void Hyperlink::WatchHover() {
   if (rect().contains(mapFromGlobal(QCursor::pos()))) return;
   m_hovering = false;
   m_watch.stop();
   ApplyLook();
 }
 
-void MyHyperLink::enterEvent(QEnterEvent*) {
+void Hyperlink::enterEvent(QEnterEvent*) {
   StartHover();
 }
-void MyHyperLink::mouseMoveEvent(QMouseEvent*) {
+void Hyperlink::mouseMoveEvent(QMouseEvent*) {
   StartHover();
 }
 
-void MyHyperLink::mouseReleaseEvent(QMouseEvent* event) {
+void Hyperlink::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Click();
 }
 
-void MyHyperLink::Click() {
+void Hyperlink::Click() {
   m_hovering = false;
   // An empty address counts as a visit, as the platform's own open does.
   const bool opened = !m_openOnClick || m_url.isEmpty() || m_opener(QUrl(m_url));

@@ -11,14 +11,14 @@ namespace vantorel {
 
 // A text that is a web link: link colour, underlined while the mouse is over it, a hand
 // cursor, the URL as its tooltip; a click opens the URL in the user's browser.
-class MyHyperLink : public QLabel {
+class Hyperlink : public QLabel {
   Q_OBJECT
 
  public:
   using Opener = std::function<bool(const QUrl&)>;
   static constexpr int kHoverWatchMs = 100;
 
-  explicit MyHyperLink(int controlId, QWidget* parent = nullptr);
+  explicit Hyperlink(int controlId, QWidget* parent = nullptr);
 
   void SetLinkUrl(const QString& url);
   QString LinkUrl() const { return m_url; }

@@ -71,16 +71,16 @@ QFont ClockFont(int cellHeight, int weight) {
 
 }  // namespace
 
-VantorelDlg::VantorelDlg(MainWindowServices services, QWidget* parent)
+MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint),
       m_services(std::move(services)),
-      m_close(new MyBitmapButton(kIdClose, this)),
-      m_setting(new MyBitmapButton(kIdSetting, this)),
-      m_minimise(new MyBitmapButton(kIdMinimise, this)),
-      m_help(new MyBitmapButton(kIdHelp, this)),
-      m_update(new MyBitmapButton(kIdUpdate, this)),
-      m_calibrate(new MyBitmapButton(kIdCalibrate, this)),
-      m_progress(new MyBitmapProgress(this)),
+      m_close(new SkinnedButton(kIdClose, this)),
+      m_setting(new SkinnedButton(kIdSetting, this)),
+      m_minimise(new SkinnedButton(kIdMinimise, this)),
+      m_help(new SkinnedButton(kIdHelp, this)),
+      m_update(new SkinnedButton(kIdUpdate, this)),
+      m_calibrate(new SkinnedButton(kIdCalibrate, this)),
+      m_progress(new SkinnedProgressBar(this)),
       m_analog(new AnalogClock(this)),
       m_signal(new SignalArea(this, *m_services.clock)),
       m_controller(*this, m_schedule, m_services) {
@@ -114,16 +114,16 @@ VantorelDlg::VantorelDlg(MainWindowServices services, QWidget* parent)
   TabInReadingOrder(this);
 
   CenterOnScreen(this);  // before the shadow makes the native window: see CenterOnScreen
-  m_shadow = std::make_unique<WndShadow>();
+  m_shadow = std::make_unique<WindowShadow>();
   if (m_shadow->Create(this)) m_shadow->SetPosition(8, 8);
 
-  connect(m_close, &MyBitmapButton::clicked, this, &VantorelDlg::reject);
-  connect(m_minimise, &MyBitmapButton::clicked, this, &QWidget::showMinimized);
-  connect(m_update, &MyBitmapButton::clicked, this, &VantorelDlg::OnUpdate);
-  connect(m_calibrate, &MyBitmapButton::clicked, this, &VantorelDlg::OnCalibrate);
-  connect(m_help, &MyBitmapButton::clicked, this, &VantorelDlg::OnHelp);
-  connect(m_setting, &MyBitmapButton::clicked, this, [this] {
-    SettingDlg settings(m_services.settingsFile, this, *m_services.hostZone);
+  connect(m_close, &SkinnedButton::clicked, this, &MainWindow::reject);
+  connect(m_minimise, &SkinnedButton::clicked, this, &QWidget::showMinimized);
+  connect(m_update, &SkinnedButton::clicked, this, &MainWindow::OnUpdate);
+  connect(m_calibrate, &SkinnedButton::clicked, this, &MainWindow::OnCalibrate);
+  connect(m_help, &SkinnedButton::clicked, this, &MainWindow::OnHelp);
+  connect(m_setting, &SkinnedButton::clicked, this, [this] {
+    SettingsDialog settings(m_services.settingsFile, this, *m_services.hostZone);
     if (NestedLoop([&] { return settings.exec(); }) == QDialog::Accepted) ApplySettings();
   });
 
@@ -131,31 +131,31 @@ VantorelDlg::VantorelDlg(MainWindowServices services, QWidget* parent)
   // while its action is enabled.
   for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
     connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
-            &VantorelDlg::OnCalibrate);
+            &MainWindow::OnCalibrate);
     connect(new QShortcut(QKeySequence(Qt::AltModifier | key), this), &QShortcut::activated, this,
-            &VantorelDlg::OnCorrect);
+            &MainWindow::OnCorrect);
   }
 
   m_analog->Start();
   m_controller.Start(m_services.calibrateAtStart);
 }
 
-VantorelDlg::~VantorelDlg() {
+MainWindow::~MainWindow() {
   Shutdown();
 }
 
-void VantorelDlg::Shutdown() {
+void MainWindow::Shutdown() {
   if (m_closing.exchange(true)) return;
   // Workers waiting on this window give up their calls now; then each of them is ended.
   m_controller.Shutdown();
   delete m_signal;  // ends a transmission before the window it reports to goes
   m_signal = nullptr;
   m_analog->Stop();
-  m_helpDlg.reset();
+  m_helpWindow.reset();
   m_shadow.reset();
 }
 
-void VantorelDlg::reject() {
+void MainWindow::reject() {
   if (m_nestedLoops > 0) {
     // A dialog or menu of this window runs its own loop further down this thread's stack,
     // and the run's worker may be waiting on it: close that first, then this window once its
@@ -169,15 +169,15 @@ void VantorelDlg::reject() {
   QDialog::reject();
 }
 
-void VantorelDlg::OnUiThread(const std::function<void()>& call) {
+void MainWindow::OnUiThread(const std::function<void()>& call) {
   CallOnObjectThread(this, call, m_closing);
 }
 
-void VantorelDlg::OnViewThread(const std::function<void()>& call) {
+void MainWindow::OnViewThread(const std::function<void()>& call) {
   OnUiThread(call);
 }
 
-MyBitmapButton* VantorelDlg::Button(int id) const {
+SkinnedButton* MainWindow::Button(int id) const {
   switch (id) {
     case kIdClose:
       return m_close;
@@ -196,7 +196,7 @@ MyBitmapButton* VantorelDlg::Button(int id) const {
   }
 }
 
-void VantorelDlg::PlaceControls() {
+void MainWindow::PlaceControls() {
   m_close->move(613, 5);
   m_setting->move(562, 5);
   m_minimise->move(588, 5);
@@ -210,7 +210,7 @@ void VantorelDlg::PlaceControls() {
 
 // What the window shows, for a screen reader: the drawn words where they are drawn, and the
 // painted time, date, weekday and state where they are painted.
-void VantorelDlg::GiveWords() {
+void MainWindow::GiveWords() {
   namespace words = res::words;
   m_words.Name(this, words::kTitle);
   m_words.Name(m_close, words::kClose);
@@ -237,30 +237,30 @@ void VantorelDlg::GiveWords() {
 }
 
 // Every word in the window's language: at the start and when the language changes.
-void VantorelDlg::ShowWords() {
+void MainWindow::ShowWords() {
   m_words.Show(m_language);
   ShowStateWords();
   ShowWeekdayWords();
   ShowFrameCutWords();
 }
 
-void VantorelDlg::ShowStateWords() {
+void MainWindow::ShowStateWords() {
   m_stateReadable->Announce(SpokenText(
       m_labelCalibrated ? res::words::kCalibrated : res::words::kNotCalibrated, m_language));
 }
 
 // The line a cut frame leaves takes the hint's place for a screen reader too, told at once.
-void VantorelDlg::ShowFrameCutWords() {
+void MainWindow::ShowFrameCutWords() {
   m_hintReadable->setVisible(!m_frameCut);
   m_frameCutReadable->setVisible(m_frameCut);
   if (m_frameCut) m_frameCutReadable->Announce(m_frameCutReadable->Text());
 }
 
-void VantorelDlg::ShowWeekdayWords() {
+void MainWindow::ShowWeekdayWords() {
   m_weekdayReadable->SetText(m_weekdayShown ? WeekdayText() : QString());
 }
 
-void VantorelDlg::ApplyLanguage(Language language) {
+void MainWindow::ApplyLanguage(Language language) {
   m_language = language;
   LoadBackground(InLanguage(language, res::kMainBackgroundEn, res::kMainBackgroundZh));
   m_calibrate->SetBitmap(InLanguage(language, res::kCalibrateButtonEn, res::kCalibrateButtonZh),
@@ -270,7 +270,7 @@ void VantorelDlg::ApplyLanguage(Language language) {
   ShowWords();
 }
 
-void VantorelDlg::LoadBackground(int id) {
+void MainWindow::LoadBackground(int id) {
   QImage picture = LoadSkin(id);
   if (picture.isNull()) return;
   m_skin = RoundedFace(this, picture, kCorner);
@@ -282,7 +282,7 @@ void VantorelDlg::LoadBackground(int id) {
   update();
 }
 
-void VantorelDlg::DrawStateLabel(bool calibrated) {
+void MainWindow::DrawStateLabel(bool calibrated) {
   m_labelCalibrated = calibrated;
   if (m_skin.isNull()) return;
   m_background = m_skin;
@@ -295,7 +295,7 @@ void VantorelDlg::DrawStateLabel(bool calibrated) {
       ToPixels(label, QRect(kLabel.width * m_labelFrame, 0, kLabel.width, kLabel.height)));
 }
 
-void VantorelDlg::ComposeDateBitmap() {
+void MainWindow::ComposeDateBitmap() {
   if (m_digits.isNull()) {
     m_digits = KeyedImage(LoadSkin(res::kDateDigits), kDateKey);
     if (m_digits.isNull()) return;
@@ -323,42 +323,42 @@ void VantorelDlg::ComposeDateBitmap() {
   m_dateWidth = x;
 }
 
-void VantorelDlg::PlaceHelp() {
-  if (!m_helpDlg) return;
-  const ScreenRect dock = HelpDock(ToScreenRect(frameGeometry()), m_helpDlg->width(),
-                                   m_helpDlg->height(), ToScreenRect(AvailableAreaFor(this)));
-  m_helpDlg->move(dock.x, dock.y);
+void MainWindow::PlaceHelp() {
+  if (!m_helpWindow) return;
+  const ScreenRect dock = HelpDock(ToScreenRect(frameGeometry()), m_helpWindow->width(),
+                                   m_helpWindow->height(), ToScreenRect(AvailableAreaFor(this)));
+  m_helpWindow->move(dock.x, dock.y);
 }
 
-void VantorelDlg::OnHelp() {
-  if (!m_helpDlg) {
+void MainWindow::OnHelp() {
+  if (!m_helpWindow) {
     // Owned by this window: its close button takes clicks while this window is modal.
-    m_helpDlg = std::make_unique<HelpDlg>(m_language, this);
+    m_helpWindow = std::make_unique<HelpWindow>(m_language, this);
     PlaceHelp();
-    m_helpDlg->show();
-    m_helpDlg->SetShown(true);
+    m_helpWindow->show();
+    m_helpWindow->SetShown(true);
     return;
   }
-  if (m_helpDlg->ShownLanguage() != m_language) m_helpDlg->SetLanguage(m_language);
+  if (m_helpWindow->ShownLanguage() != m_language) m_helpWindow->SetLanguage(m_language);
   PlaceHelp();
-  m_helpDlg->setVisible(!m_helpDlg->Shown());
-  m_helpDlg->SetShown(!m_helpDlg->Shown());
+  m_helpWindow->setVisible(!m_helpWindow->Shown());
+  m_helpWindow->SetShown(!m_helpWindow->Shown());
 }
 
-void VantorelDlg::moveEvent(QMoveEvent* event) {
+void MainWindow::moveEvent(QMoveEvent* event) {
   QDialog::moveEvent(event);
-  if (m_helpDlg && m_helpDlg->Shown() && !isMinimized()) PlaceHelp();
+  if (m_helpWindow && m_helpWindow->Shown() && !isMinimized()) PlaceHelp();
 }
 
 // Back from minimised, a help window returns where it was: shown if it was shown.
-void VantorelDlg::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange || !m_helpDlg) return;
+  if (event->type() != QEvent::WindowStateChange || !m_helpWindow) return;
   if (isMinimized()) {
-    m_helpDlg->hide();
+    m_helpWindow->hide();
   } else {
     PlaceHelp();
-    m_helpDlg->setVisible(m_helpDlg->Shown());
+    m_helpWindow->setVisible(m_helpWindow->Shown());
   }
 }
 
@@ -374,20 +374,20 @@ void TimerSchedule::Start(std::chrono::milliseconds period, std::function<void()
   m_timer.start(period);
 }
 
-QString VantorelDlg::WeekdayText() const {
+QString MainWindow::WeekdayText() const {
   return QString::fromUtf8(res::words::kWeekdays[m_weekday].In(IndexOf(m_language)));
 }
 
-void VantorelDlg::ShowLanguage(Language language) {
+void MainWindow::ShowLanguage(Language language) {
   OnUiThread([&] {
     ApplyLanguage(language);
-    if (m_helpDlg && m_helpDlg->isVisible() && m_helpDlg->ShownLanguage() != m_language) {
-      m_helpDlg->SetLanguage(m_language);
+    if (m_helpWindow && m_helpWindow->isVisible() && m_helpWindow->ShownLanguage() != m_language) {
+      m_helpWindow->SetLanguage(m_language);
     }
   });
 }
 
-void VantorelDlg::ShowTime(std::string_view text, const platform::SystemTime* hands) {
+void MainWindow::ShowTime(std::string_view text, const platform::SystemTime* hands) {
   OnUiThread([&] {
     m_timeText = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     m_analog->SetTime(hands);
@@ -397,7 +397,7 @@ void VantorelDlg::ShowTime(std::string_view text, const platform::SystemTime* ha
   });
 }
 
-void VantorelDlg::ShowDate(std::string_view text) {
+void MainWindow::ShowDate(std::string_view text) {
   OnUiThread([&] {
     m_dateText = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     ComposeDateBitmap();
@@ -406,7 +406,7 @@ void VantorelDlg::ShowDate(std::string_view text) {
   });
 }
 
-void VantorelDlg::ShowWeekday(std::optional<int> weekday) {
+void MainWindow::ShowWeekday(std::optional<int> weekday) {
   OnUiThread([&] {
     if (weekday) m_weekday = *weekday;
     m_weekdayShown = weekday.has_value();
@@ -415,7 +415,7 @@ void VantorelDlg::ShowWeekday(std::optional<int> weekday) {
   });
 }
 
-void VantorelDlg::ShowCalibrated(bool calibrated) {
+void MainWindow::ShowCalibrated(bool calibrated) {
   OnUiThread([&] {
     if (calibrated == m_labelCalibrated && m_labelFrame >= 0) return;
     DrawStateLabel(calibrated);
@@ -424,7 +424,7 @@ void VantorelDlg::ShowCalibrated(bool calibrated) {
   });
 }
 
-void VantorelDlg::ShowActions(const ActionStates& states) {
+void MainWindow::ShowActions(const ActionStates& states) {
   OnUiThread([&] {
     m_calibrate->setEnabled(states.calibrate);
     m_update->setEnabled(states.update);
@@ -432,7 +432,7 @@ void VantorelDlg::ShowActions(const ActionStates& states) {
   });
 }
 
-void VantorelDlg::ShowTransmitting(bool transmitting) {
+void MainWindow::ShowTransmitting(bool transmitting) {
   OnUiThread([&] {
     m_signal->SetFlashing(transmitting);
     if (transmitting && m_frameCut) {
@@ -443,7 +443,7 @@ void VantorelDlg::ShowTransmitting(bool transmitting) {
   });
 }
 
-void VantorelDlg::ShowFrameCut() {
+void MainWindow::ShowFrameCut() {
   OnUiThread([&] {
     m_frameCut = true;
     ShowFrameCutWords();
@@ -451,29 +451,29 @@ void VantorelDlg::ShowFrameCut() {
   });
 }
 
-void VantorelDlg::SetProgressRange(int lower, int upper) {
+void MainWindow::SetProgressRange(int lower, int upper) {
   OnUiThread([&] { m_progress->SetRange(lower, upper); });
 }
-void VantorelDlg::SetProgressPos(int position) {
+void MainWindow::SetProgressPos(int position) {
   OnUiThread([&] { m_progress->SetPos(position); });
 }
-void VantorelDlg::SetProgressMode(BarMode mode) {
-  OnUiThread([&] { m_progress->SetBarMode(mode); });
+void MainWindow::SetProgressMode(RunHealth mode) {
+  OnUiThread([&] { m_progress->SetRunHealth(mode); });
 }
 
-bool VantorelDlg::AskUseComputerClock(Language language) {
+bool MainWindow::AskUseComputerClock(Language language) {
   bool answer = false;
   OnUiThread([&] {
     answer = NestedLoop([&] {
       if (m_services.prompt) return m_services.prompt(language);
-      CalibTimePromptDlg prompt(language, this);
+      CalibrationPrompt prompt(language, this);
       return prompt.exec() == QDialog::Accepted;
     });
   });
   return answer;
 }
 
-void VantorelDlg::paintEvent(QPaintEvent*) {
+void MainWindow::paintEvent(QPaintEvent*) {
   if (m_background.isNull()) return;
   QPainter painter(this);
   painter.drawImage(QPoint(0, 0), m_background);
@@ -511,7 +511,7 @@ void VantorelDlg::paintEvent(QPaintEvent*) {
   }
 }
 
-void VantorelDlg::contextMenuEvent(QContextMenuEvent* event) {
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   menu.addAction(QStringLiteral("&About Vantorel..."), this, [this] {
     NestedLoop([this] {

@@ -19,10 +19,10 @@
 namespace vantorel {
 
 class AnalogClock;
-class HelpDlg;
-class MyBitmapButton;
-class WndShadow;
-class MyBitmapProgress;
+class HelpWindow;
+class SkinnedButton;
+class WindowShadow;
+class SkinnedProgressBar;
 class SignalArea;
 
 // Where the main window gets its services; tests replace them.
@@ -47,7 +47,7 @@ class TimerSchedule final : public HourlySchedule {
 
 // The main window: the skinned face, a view over the controller that owns the clock, the
 // runs and the settings; the help window, the shadow and the dialogs.
-class VantorelDlg : public QDialog, public ClockView {
+class MainWindow : public QDialog, public ClockView {
  public:
   static constexpr int kIdClose = 2;
   static constexpr int kIdSetting = 1001;
@@ -56,8 +56,8 @@ class VantorelDlg : public QDialog, public ClockView {
   static constexpr int kIdMinimise = 1006;
   static constexpr int kIdHelp = 1013;
 
-  explicit VantorelDlg(MainWindowServices services = {}, QWidget* parent = nullptr);
-  ~VantorelDlg() override;
+  explicit MainWindow(MainWindowServices services = {}, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // The buttons' and keys' actions, as the controller takes them.
   void ApplySettings() { m_controller.ApplySettings(); }
@@ -67,8 +67,8 @@ class VantorelDlg : public QDialog, public ClockView {
   void OnCorrect() { m_controller.Correct(); }
   // The "?" button: creates the help window the first time, then shows and hides it.
   void OnHelp();
-  HelpDlg* Help() const { return m_helpDlg.get(); }
-  WndShadow* Shadow() const { return m_shadow.get(); }
+  HelpWindow* Help() const { return m_helpWindow.get(); }
+  WindowShadow* Shadow() const { return m_shadow.get(); }
   // Close, Escape: ends every worker, then the window.
   void reject() override;
 
@@ -81,12 +81,12 @@ class VantorelDlg : public QDialog, public ClockView {
   Language ShownLanguage() const { return m_language; }
   int ZoneIndex() const { return m_controller.ZoneIndex(); }
   bool CorrectEnabled() const { return m_correctEnabled; }
-  MyBitmapButton* Button(int id) const;
-  MyBitmapProgress* Progress() const { return m_progress; }
+  SkinnedButton* Button(int id) const;
+  SkinnedProgressBar* Progress() const { return m_progress; }
   SignalArea* Signal() const { return m_signal; }
   AnalogClock* Clock() const { return m_analog; }
   ClockController& Controller() { return m_controller; }
-  DigitalClock& Engine() { return m_controller.Engine(); }
+  ClockEngine& Engine() { return m_controller.Engine(); }
   CalibrationRun& Run() { return m_controller.Run(); }
 
   // ClockView: from any thread, each run on the window's thread.
@@ -97,7 +97,7 @@ class VantorelDlg : public QDialog, public ClockView {
   void ShowCalibrated(bool calibrated) override;
   void SetProgressRange(int lower, int upper) override;
   void SetProgressPos(int position) override;
-  void SetProgressMode(BarMode mode) override;
+  void SetProgressMode(RunHealth mode) override;
   void ShowActions(const ActionStates& states) override;
   void ShowTransmitting(bool transmitting) override;
   void ShowFrameCut() override;
@@ -164,18 +164,18 @@ class VantorelDlg : public QDialog, public ClockView {
   ReadableText* m_stateReadable = nullptr;
   ReadableText* m_hintReadable = nullptr;
   ReadableText* m_frameCutReadable = nullptr;
-  MyBitmapButton* m_close;
-  MyBitmapButton* m_setting;
-  MyBitmapButton* m_minimise;
-  MyBitmapButton* m_help;
-  MyBitmapButton* m_update;
-  MyBitmapButton* m_calibrate;
-  MyBitmapProgress* m_progress;
+  SkinnedButton* m_close;
+  SkinnedButton* m_setting;
+  SkinnedButton* m_minimise;
+  SkinnedButton* m_help;
+  SkinnedButton* m_update;
+  SkinnedButton* m_calibrate;
+  SkinnedProgressBar* m_progress;
   AnalogClock* m_analog;
   SignalArea* m_signal;
 
-  std::unique_ptr<HelpDlg> m_helpDlg;
-  std::unique_ptr<WndShadow> m_shadow;
+  std::unique_ptr<HelpWindow> m_helpWindow;
+  std::unique_ptr<WindowShadow> m_shadow;
 
   TimerSchedule m_schedule;
   ClockController m_controller;  // last: it goes first, before anything it shows

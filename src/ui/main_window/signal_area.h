@@ -22,7 +22,7 @@ class ScreenPresentation;
 
 // The 248 x 360 area that flashes the signal: black or white, a level at a time, and black
 // between transmissions.
-class SignalArea : public QWidget, public SignalView {
+class SignalArea : public QWidget, public SignalSink {
  public:
   explicit SignalArea(QWidget* parent = nullptr,
                       const platform::Clock& clock = platform::SystemClock());

@@ -14,14 +14,14 @@ constexpr int kPushFrames = 4;
 constexpr int kTwoStateFrames = 8;
 }  // namespace
 
-MyBitmapButton::MyBitmapButton(int controlId, QWidget* parent)
+SkinnedButton::SkinnedButton(int controlId, QWidget* parent)
     : QWidget(parent), m_controlId(controlId) {
   setAttribute(Qt::WA_Hover);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
 }
 
-bool MyBitmapButton::SetBitmap(int resourceId, QRgb transparent, bool twoState, bool show) {
+bool SkinnedButton::SetBitmap(int resourceId, QRgb transparent, bool twoState, bool show) {
   m_strip = LoadKeyedSkin(resourceId, transparent);
   if (m_strip.isNull()) {
     update();
@@ -36,7 +36,7 @@ bool MyBitmapButton::SetBitmap(int resourceId, QRgb transparent, bool twoState, 
   return true;
 }
 
-void MyBitmapButton::SetCheck(int checked) {
+void SkinnedButton::SetCheck(int checked) {
   const bool was = m_checked;
   m_checked = checked != 0;
   update();
@@ -48,15 +48,15 @@ void MyBitmapButton::SetCheck(int checked) {
   }
 }
 
-void MyBitmapButton::Activate() {
+void SkinnedButton::Activate() {
   if (isEnabled()) emit clicked(m_controlId);
 }
 
-int MyBitmapButton::FrameIndex() const {
+int SkinnedButton::FrameIndex() const {
   return ButtonFrameIndex(isEnabled(), m_machine.State(), m_twoState, m_checked);
 }
 
-void MyBitmapButton::paintEvent(QPaintEvent*) {
+void SkinnedButton::paintEvent(QPaintEvent*) {
   if (m_strip.isNull()) return;
   QPainter painter(this);
   painter.drawImage(
@@ -64,36 +64,36 @@ void MyBitmapButton::paintEvent(QPaintEvent*) {
       ToPixels(m_strip, QRect(m_frameWidth * FrameIndex(), 0, m_frameWidth, m_frameHeight)));
 }
 
-void MyBitmapButton::enterEvent(QEnterEvent*) {
+void SkinnedButton::enterEvent(QEnterEvent*) {
   m_machine.Enter();
   update();
 }
 
-void MyBitmapButton::leaveEvent(QEvent*) {
+void SkinnedButton::leaveEvent(QEvent*) {
   m_machine.Leave();
   update();
 }
 
-void MyBitmapButton::mousePressEvent(QMouseEvent* event) {
+void SkinnedButton::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   m_machine.Press();
   update();
 }
 
-void MyBitmapButton::mouseDoubleClickEvent(QMouseEvent* event) {
+void SkinnedButton::mouseDoubleClickEvent(QMouseEvent* event) {
   mousePressEvent(event);
 }
 
 // While a button is held the widget keeps the mouse, so leaving is seen here rather than as
 // a leave event; it ends the press just the same.
-void MyBitmapButton::mouseMoveEvent(QMouseEvent* event) {
+void SkinnedButton::mouseMoveEvent(QMouseEvent* event) {
   if (m_machine.State() == ButtonState::kPressed && !rect().contains(event->position().toPoint())) {
     m_machine.Leave();
     update();
   }
 }
 
-void MyBitmapButton::mouseReleaseEvent(QMouseEvent* event) {
+void SkinnedButton::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const bool inside = rect().contains(event->position().toPoint());
   const bool click = m_machine.State() == ButtonState::kPressed;
@@ -105,10 +105,10 @@ void MyBitmapButton::mouseReleaseEvent(QMouseEvent* event) {
 
 // Keys never press the button; they go on to the window, whose own keys (Escape, Return)
 // work whatever control has the focus.
-void MyBitmapButton::keyPressEvent(QKeyEvent* event) {
+void SkinnedButton::keyPressEvent(QKeyEvent* event) {
   event->ignore();
 }
-void MyBitmapButton::keyReleaseEvent(QKeyEvent* event) {
+void SkinnedButton::keyReleaseEvent(QKeyEvent* event) {
   event->ignore();
 }
 
@@ -116,7 +116,7 @@ namespace {
 
 class AccessibleBitmapButton : public QAccessibleWidget {
  public:
-  explicit AccessibleBitmapButton(MyBitmapButton* button)
+  explicit AccessibleBitmapButton(SkinnedButton* button)
       : QAccessibleWidget(button, QAccessible::Button) {}
 
   QAccessible::Role role() const override {
@@ -140,19 +140,19 @@ class AccessibleBitmapButton : public QAccessibleWidget {
       // After the screen reader has its answer: a click may open a modal window, and the
       // answer goes out only once the events already posted have run, which a queued call
       // would run before it.
-      QTimer::singleShot(0, Button(), &MyBitmapButton::Activate);
+      QTimer::singleShot(0, Button(), &SkinnedButton::Activate);
     } else {
       QAccessibleWidget::doAction(action);
     }
   }
 
  private:
-  MyBitmapButton* Button() const { return static_cast<MyBitmapButton*>(widget()); }
+  SkinnedButton* Button() const { return static_cast<SkinnedButton*>(widget()); }
 };
 
 }  // namespace
 
-QAccessibleInterface* MakeAccessible(MyBitmapButton* button) {
+QAccessibleInterface* MakeAccessible(SkinnedButton* button) {
   return new AccessibleBitmapButton(button);
 }
 

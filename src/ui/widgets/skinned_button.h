@@ -11,11 +11,11 @@ namespace vantorel {
 
 // A push button or two-state box drawn entirely from one picture strip, one frame per state.
 // It reacts to the mouse only and reports a completed click with its control id.
-class MyBitmapButton : public QWidget {
+class SkinnedButton : public QWidget {
   Q_OBJECT
 
  public:
-  explicit MyBitmapButton(int controlId, QWidget* parent = nullptr);
+  explicit SkinnedButton(int controlId, QWidget* parent = nullptr);
 
   // Loads the strip (four frames, or eight for a two-state box) and sizes the button to one
   // frame. A picture that cannot be loaded leaves the button without one; it draws nothing.
@@ -56,6 +56,6 @@ class MyBitmapButton : public QWidget {
 };
 
 // A push button or a check box as a screen reader knows one.
-QAccessibleInterface* MakeAccessible(MyBitmapButton* button);
+QAccessibleInterface* MakeAccessible(SkinnedButton* button);
 
 }  // namespace vantorel

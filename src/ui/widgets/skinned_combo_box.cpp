@@ -39,13 +39,13 @@ class FlatItem final : public QStyledItemDelegate {
   }
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-    return QSize(500, MyBitmapCombobox::kItemHeight);
+    return QSize(500, SkinnedComboBox::kItemHeight);
   }
 };
 
 }  // namespace
 
-MyBitmapCombobox::MyBitmapCombobox(QWidget* parent)
+SkinnedComboBox::SkinnedComboBox(QWidget* parent)
     : QComboBox(parent),
       m_tip(new QLabel(nullptr,
                        Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput)) {
@@ -68,25 +68,25 @@ MyBitmapCombobox::MyBitmapCombobox(QWidget* parent)
   tipColours.setColor(QPalette::WindowText, palette().color(QPalette::HighlightedText));
   m_tip->setPalette(tipColours);
   m_tip->setContentsMargins(0, -1, 0, -1);
-  connect(this, qOverload<int>(&QComboBox::activated), this, &MyBitmapCombobox::selectionChanged);
+  connect(this, qOverload<int>(&QComboBox::activated), this, &SkinnedComboBox::selectionChanged);
 }
 
-MyBitmapCombobox::~MyBitmapCombobox() {
+SkinnedComboBox::~SkinnedComboBox() {
   delete m_tip;
 }
 
-void MyBitmapCombobox::SetTextColors(QColor enabled, QColor disabled) {
+void SkinnedComboBox::SetTextColors(QColor enabled, QColor disabled) {
   m_enabledText = enabled;
   m_disabledText = disabled;
   update();
 }
 
-void MyBitmapCombobox::SetTextMargins(int left, int top, int right, int bottom) {
+void SkinnedComboBox::SetTextMargins(int left, int top, int right, int bottom) {
   m_margins = QMargins(left, top, right, bottom);
   update();
 }
 
-bool MyBitmapCombobox::LoadSkin(int resourceId, QRgb transparent) {
+bool SkinnedComboBox::LoadSkin(int resourceId, QRgb transparent) {
   QImage skin = LoadKeyedSkin(resourceId, transparent);
   if (skin.isNull()) return false;
   m_skin = std::move(skin);
@@ -98,26 +98,26 @@ bool MyBitmapCombobox::LoadSkin(int resourceId, QRgb transparent) {
   return true;
 }
 
-int MyBitmapCombobox::FaceFrame() const {
+int SkinnedComboBox::FaceFrame() const {
   return isEnabled() ? static_cast<int>(m_state) : 0;
 }
 
-int MyBitmapCombobox::AddString(std::string_view text) {
+int SkinnedComboBox::AddString(std::string_view text) {
   addItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   return count() - 1;
 }
 
-int MyBitmapCombobox::InsertString(int index, std::string_view text) {
+int SkinnedComboBox::InsertString(int index, std::string_view text) {
   insertItem(index, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   return index;
 }
 
-void MyBitmapCombobox::SetState(ButtonState state) {
+void SkinnedComboBox::SetState(ButtonState state) {
   m_state = state;
   update();
 }
 
-void MyBitmapCombobox::paintEvent(QPaintEvent*) {
+void SkinnedComboBox::paintEvent(QPaintEvent*) {
   if (m_skin.isNull()) return;
   QPainter painter(this);
   painter.drawImage(
@@ -130,17 +130,17 @@ void MyBitmapCombobox::paintEvent(QPaintEvent*) {
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, currentText());
 }
 
-void MyBitmapCombobox::enterEvent(QEnterEvent* event) {
+void SkinnedComboBox::enterEvent(QEnterEvent* event) {
   SetState(ButtonState::kHover);
   QComboBox::enterEvent(event);
 }
 
-void MyBitmapCombobox::leaveEvent(QEvent* event) {
+void SkinnedComboBox::leaveEvent(QEvent* event) {
   SetState(ButtonState::kNormal);
   QComboBox::leaveEvent(event);
 }
 
-void MyBitmapCombobox::mousePressEvent(QMouseEvent* event) {
+void SkinnedComboBox::mousePressEvent(QMouseEvent* event) {
   // Where the pointer really is: under a reparenting window manager the toolkit's idea of a
   // dialog's place can lag behind where the manager put it, and the list must drop from the
   // face the user sees.
@@ -150,13 +150,13 @@ void MyBitmapCombobox::mousePressEvent(QMouseEvent* event) {
   QComboBox::mousePressEvent(event);
 }
 
-void MyBitmapCombobox::mouseReleaseEvent(QMouseEvent* event) {
+void SkinnedComboBox::mouseReleaseEvent(QMouseEvent* event) {
   m_pressedOpen = false;
   QComboBox::mouseReleaseEvent(event);
   SetState(ButtonState::kNormal);
 }
 
-void MyBitmapCombobox::mouseDoubleClickEvent(QMouseEvent* event) {
+void SkinnedComboBox::mouseDoubleClickEvent(QMouseEvent* event) {
   SetState(ButtonState::kPressed);
   QComboBox::mouseDoubleClickEvent(event);
 }
@@ -164,7 +164,7 @@ void MyBitmapCombobox::mouseDoubleClickEvent(QMouseEvent* event) {
 // Arrows, letters and F4 neither open the list nor change the choice; they go on to the
 // window (Escape still closes a dialog). Keys with Alt (the system's own, such as Alt+Down)
 // keep their usual meaning.
-void MyBitmapCombobox::keyPressEvent(QKeyEvent* event) {
+void SkinnedComboBox::keyPressEvent(QKeyEvent* event) {
   if (event->modifiers().testFlag(Qt::AltModifier)) {
     QComboBox::keyPressEvent(event);
     return;
@@ -172,7 +172,7 @@ void MyBitmapCombobox::keyPressEvent(QKeyEvent* event) {
   event->ignore();
 }
 
-void MyBitmapCombobox::showPopup() {
+void SkinnedComboBox::showPopup() {
   QComboBox::showPopup();
   QWidget* popup = view()->window();
   if (popup == window() || !popup->isVisible()) return;
@@ -193,7 +193,7 @@ void MyBitmapCombobox::showPopup() {
   view()->scrollTo(view()->currentIndex());
 }
 
-void MyBitmapCombobox::hidePopup() {
+void SkinnedComboBox::hidePopup() {
   m_listClosed = std::chrono::steady_clock::now();
   m_pressedOpen = false;
   m_tip->hide();
@@ -201,19 +201,19 @@ void MyBitmapCombobox::hidePopup() {
   SetState(ButtonState::kNormal);
 }
 
-bool MyBitmapCombobox::ListClosedJustNow() const {
+bool SkinnedComboBox::ListClosedJustNow() const {
   constexpr auto kSameKey = std::chrono::milliseconds(150);  // no hand presses twice so fast
   return std::chrono::steady_clock::now() - m_listClosed < kSameKey;
 }
 
-bool MyBitmapCombobox::TipVisible() const {
+bool SkinnedComboBox::TipVisible() const {
   return m_tip->isVisible();
 }
-QString MyBitmapCombobox::TipText() const {
+QString SkinnedComboBox::TipText() const {
   return m_tip->text();
 }
 
-void MyBitmapCombobox::UpdateTip(int row, const QRect& itemRect) {
+void SkinnedComboBox::UpdateTip(int row, const QRect& itemRect) {
   if (row < 0 || row >= count()) {
     m_tip->hide();
     return;
@@ -237,16 +237,16 @@ void MyBitmapCombobox::UpdateTip(int row, const QRect& itemRect) {
   m_tip->show();
 }
 
-QRect MyBitmapCombobox::Face() const {
+QRect SkinnedComboBox::Face() const {
   return m_skin.isNull() ? rect() : QRect(0, 0, m_frameWidth, m_frameHeight);
 }
 
-QRect MyBitmapCombobox::GlobalFace() const {
+QRect SkinnedComboBox::GlobalFace() const {
   const QPoint origin = m_pressedOpen ? m_pressOrigin : mapToGlobal(QPoint(0, 0));
   return Face().translated(origin);
 }
 
-bool MyBitmapCombobox::eventFilter(QObject* watched, QEvent* event) {
+bool SkinnedComboBox::eventFilter(QObject* watched, QEvent* event) {
   // The list now opens below the face, so the release of the click that opened it lands
   // outside the list, where the toolkit takes it for a click away: over the face it is not.
   if (watched == view()->parentWidget() && event->type() == QEvent::MouseButtonRelease) {

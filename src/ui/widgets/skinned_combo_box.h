@@ -16,15 +16,15 @@ namespace vantorel {
 // A drop-down list whose closed face is a four-frame skin with the selected item's text on
 // it. Ordinary keys change nothing; the mouse chooses. A drop-down item too wide for the list
 // shows its whole text in a tip over it.
-class MyBitmapCombobox : public QComboBox {
+class SkinnedComboBox : public QComboBox {
   Q_OBJECT
 
  public:
   static constexpr int kItemHeight = 16;
   static constexpr int kVisibleRows = 12;
 
-  explicit MyBitmapCombobox(QWidget* parent = nullptr);
-  ~MyBitmapCombobox() override;
+  explicit SkinnedComboBox(QWidget* parent = nullptr);
+  ~SkinnedComboBox() override;
 
   void SetTextColors(QColor enabled, QColor disabled);
   void SetTextMargins(int left, int top, int right, int bottom);

@@ -37,9 +37,9 @@ bool IsPlainEnter(const QKeyEvent& event) {
 
 void SkinnedDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    const auto lists = findChildren<MyBitmapCombobox*>();
+    const auto lists = findChildren<SkinnedComboBox*>();
     if (std::any_of(lists.begin(), lists.end(),
-                    [](const MyBitmapCombobox* list) { return list->ListClosedJustNow(); })) {
+                    [](const SkinnedComboBox* list) { return list->ListClosedJustNow(); })) {
       event->accept();  // it closed the list: the dialog stays
       return;
     }

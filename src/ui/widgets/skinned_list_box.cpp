@@ -19,7 +19,7 @@ const QColor kItemText(220, 220, 220);
 // background picture, with its text inset 6 pixels.
 class ItemPainter final : public QStyledItemDelegate {
  public:
-  explicit ItemPainter(MyBitmapListBox* list) : QStyledItemDelegate(list), m_list(list) {}
+  explicit ItemPainter(SkinnedListBox* list) : QStyledItemDelegate(list), m_list(list) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
@@ -53,16 +53,16 @@ class ItemPainter final : public QStyledItemDelegate {
   }
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-    return QSize(500, MyBitmapListBox::kItemHeight);
+    return QSize(500, SkinnedListBox::kItemHeight);
   }
 
  private:
-  MyBitmapListBox* m_list;
+  SkinnedListBox* m_list;
 };
 
 }  // namespace
 
-MyBitmapListBox::MyBitmapListBox(QWidget* parent) : QListWidget(parent) {
+SkinnedListBox::SkinnedListBox(QWidget* parent) : QListWidget(parent) {
   setFrameShape(QFrame::NoFrame);
   setItemDelegate(new ItemPainter(this));
   setUniformItemSizes(true);
@@ -71,7 +71,7 @@ MyBitmapListBox::MyBitmapListBox(QWidget* parent) : QListWidget(parent) {
   SkinScrollBars(this);
 }
 
-void MyBitmapListBox::SetBitmaps(int backgroundId, int selectionId) {
+void SkinnedListBox::SetBitmaps(int backgroundId, int selectionId) {
   if (QImage background = LoadSkin(backgroundId); !background.isNull()) {
     m_background = std::move(background);
     if (!m_sized) {
@@ -84,7 +84,7 @@ void MyBitmapListBox::SetBitmaps(int backgroundId, int selectionId) {
   viewport()->update();
 }
 
-void MyBitmapListBox::paintEvent(QPaintEvent* event) {
+void SkinnedListBox::paintEvent(QPaintEvent* event) {
   if (!m_background.isNull()) {
     QPainter painter(viewport());
     painter.drawImage(QPoint(0, 0), m_background);

@@ -6,11 +6,11 @@
 namespace vantorel {
 
 // A list whose background and selection bar are pictures, with light-grey item texts.
-class MyBitmapListBox : public QListWidget {
+class SkinnedListBox : public QListWidget {
  public:
   static constexpr int kItemHeight = 16;
 
-  explicit MyBitmapListBox(QWidget* parent = nullptr);
+  explicit SkinnedListBox(QWidget* parent = nullptr);
 
   // The background sizes the list the first time it loads; a picture that cannot be loaded
   // leaves the previous one.

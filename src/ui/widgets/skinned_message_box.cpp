@@ -8,7 +8,7 @@
 namespace vantorel {
 namespace {}
 
-MyMessageBox::MyMessageBox(QWidget* parent)
+SkinnedMessageBox::SkinnedMessageBox(QWidget* parent)
     : QDialog(parent),
       m_text(new QLabel(this)),
       m_ok(new QPushButton(this)),
@@ -30,22 +30,23 @@ MyMessageBox::MyMessageBox(QWidget* parent)
   connect(m_cancel, &QPushButton::clicked, this, [this] { done(kIdCancel); });
 }
 
-QString MyMessageBox::ButtonText(int button, int type, Language language) {
+QString SkinnedMessageBox::ButtonText(int button, int type, Language language) {
   if (language == Language::kChinese)
     return button == kIdOk ? QStringLiteral("确定") : QStringLiteral("取消");
   if (type == kTypeYesNo) return button == kIdOk ? QStringLiteral("Yes") : QStringLiteral("No");
   return button == kIdOk ? QStringLiteral("OK") : QStringLiteral("Cancel");
 }
 
-QPushButton* MyMessageBox::Button(int button) const {
+QPushButton* SkinnedMessageBox::Button(int button) const {
   return button == kIdOk ? m_ok : m_cancel;
 }
 
-QString MyMessageBox::Text() const {
+QString SkinnedMessageBox::Text() const {
   return m_text->text();
 }
 
-int MyMessageBox::Show(const QString& text, const QString& caption, int type, Language language) {
+int SkinnedMessageBox::Show(const QString& text, const QString& caption, int type,
+                            Language language) {
   if (!text.isNull()) m_text->setText(text);
   if (!caption.isNull()) setWindowTitle(caption);
   m_ok->setText(ButtonText(kIdOk, type, language));

@@ -12,13 +12,13 @@ namespace vantorel {
 
 // The program's own question box: a centred text and two buttons worded in the interface
 // language. The text and caption are shown exactly as given.
-class MyMessageBox : public QDialog {
+class SkinnedMessageBox : public QDialog {
  public:
   static constexpr int kIdOk = 1;
   static constexpr int kIdCancel = 2;
   static constexpr int kTypeYesNo = 4;
 
-  explicit MyMessageBox(QWidget* parent = nullptr);
+  explicit SkinnedMessageBox(QWidget* parent = nullptr);
 
   // Runs the box modally: kIdOk from button 1 or Enter, kIdCancel from button 2, Escape or
   // the close box. A null text or caption keeps the previous one.

@@ -12,9 +12,9 @@ namespace {
 constexpr int kCapWidth = 5;
 }
 
-MyBitmapProgress::MyBitmapProgress(QWidget* parent) : QWidget(parent) {}
+SkinnedProgressBar::SkinnedProgressBar(QWidget* parent) : QWidget(parent) {}
 
-bool MyBitmapProgress::SetBitmaps(int troughId, int barId, int alternativeId, QRgb transparent) {
+bool SkinnedProgressBar::SetBitmaps(int troughId, int barId, int alternativeId, QRgb transparent) {
   m_trough = QImage();
   m_bar = QImage();
   m_alternative = QImage();
@@ -29,13 +29,13 @@ bool MyBitmapProgress::SetBitmaps(int troughId, int barId, int alternativeId, QR
   return true;
 }
 
-void MyBitmapProgress::SetRange(int lower, int upper) {
+void SkinnedProgressBar::SetRange(int lower, int upper) {
   m_lower = lower;
   m_upper = upper;
   update();
 }
 
-void MyBitmapProgress::SetPos(int position) {
+void SkinnedProgressBar::SetPos(int position) {
   if (position == m_position) return;
   m_position = position;
   update();
@@ -43,19 +43,19 @@ void MyBitmapProgress::SetPos(int position) {
   QAccessible::updateAccessibility(&changed);
 }
 
-void MyBitmapProgress::SetBarMode(BarMode mode) {
+void SkinnedProgressBar::SetRunHealth(RunHealth mode) {
   m_mode = mode;
   update();
 }
 
-void MyBitmapProgress::paintEvent(QPaintEvent*) {
+void SkinnedProgressBar::paintEvent(QPaintEvent*) {
   if (m_trough.isNull() || m_bar.isNull() || m_upper < m_lower) return;
   const int w = width();
   const int h = height();
   QPainter painter(this);
   painter.drawImage(QRect(0, 0, w, h), m_trough);
   const QImage& bar =
-      (!m_alternative.isNull() && m_mode == BarMode::kAlternative) ? m_alternative : m_bar;
+      (!m_alternative.isNull() && m_mode == RunHealth::kAlternative) ? m_alternative : m_bar;
   painter.drawImage(QRect(0, 0, kCapWidth, h), bar, ToPixels(bar, QRect(0, 0, kCapWidth, h)));
   // The bar always ends in the picture's right end: its rightmost columns are shown.
   if (const auto length = ProgressBarLength(w, m_position, m_lower, m_upper);
@@ -69,7 +69,7 @@ namespace {
 
 class AccessibleProgress : public QAccessibleWidget, public QAccessibleValueInterface {
  public:
-  explicit AccessibleProgress(MyBitmapProgress* progress)
+  explicit AccessibleProgress(SkinnedProgressBar* progress)
       : QAccessibleWidget(progress, QAccessible::ProgressBar) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
@@ -87,12 +87,12 @@ class AccessibleProgress : public QAccessibleWidget, public QAccessibleValueInte
   QVariant minimumStepSize() const override { return 1; }
 
  private:
-  MyBitmapProgress* Bar() const { return static_cast<MyBitmapProgress*>(widget()); }
+  SkinnedProgressBar* Bar() const { return static_cast<SkinnedProgressBar*>(widget()); }
 };
 
 }  // namespace
 
-QAccessibleInterface* MakeAccessible(MyBitmapProgress* progress) {
+QAccessibleInterface* MakeAccessible(SkinnedProgressBar* progress) {
   return new AccessibleProgress(progress);
 }
 

@@ -11,15 +11,15 @@ namespace vantorel {
 
 // A trough picture with a bar picture whose visible length follows the position; a second
 // bar picture may be chosen by the bar mode.
-class MyBitmapProgress : public QWidget {
+class SkinnedProgressBar : public QWidget {
  public:
-  explicit MyBitmapProgress(QWidget* parent = nullptr);
+  explicit SkinnedProgressBar(QWidget* parent = nullptr);
 
   // alternativeId 0: none. Sizes the control to the trough and shows it.
   bool SetBitmaps(int troughId, int barId, int alternativeId, QRgb transparent);
   void SetRange(int lower, int upper);
   void SetPos(int position);
-  void SetBarMode(BarMode mode);
+  void SetRunHealth(RunHealth mode);
   int Pos() const { return m_position; }
   int Lower() const { return m_lower; }
   int Upper() const { return m_upper; }
@@ -34,10 +34,10 @@ class MyBitmapProgress : public QWidget {
   int m_lower = 0;
   int m_upper = 100;
   int m_position = 0;
-  BarMode m_mode = BarMode::kNormal;
+  RunHealth m_mode = RunHealth::kNormal;
 };
 
 // A progress bar with its value and range.
-QAccessibleInterface* MakeAccessible(MyBitmapProgress* progress);
+QAccessibleInterface* MakeAccessible(SkinnedProgressBar* progress);
 
 }  // namespace vantorel

@@ -13,11 +13,11 @@ namespace {
 constexpr int kCells = 9;
 }
 
-MyBitmapTabCtrl::MyBitmapTabCtrl(QWidget* parent) : QWidget(parent) {
+SkinnedTabBar::SkinnedTabBar(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
 }
 
-bool MyBitmapTabCtrl::SetBitmap(int resourceId, QRgb transparent) {
+bool SkinnedTabBar::SetBitmap(int resourceId, QRgb transparent) {
   QImage strip = LoadKeyedSkin(resourceId, transparent);
   if (strip.isNull()) return false;
   m_strip = std::move(strip);
@@ -28,7 +28,7 @@ bool MyBitmapTabCtrl::SetBitmap(int resourceId, QRgb transparent) {
   return true;
 }
 
-void MyBitmapTabCtrl::SetCurSel(int tab) {
+void SkinnedTabBar::SetCurSel(int tab) {
   if (tab < 0 || tab >= kTabs) return;
   const int was = m_selected;
   m_selected = tab;
@@ -44,23 +44,23 @@ void MyBitmapTabCtrl::SetCurSel(int tab) {
   }
 }
 
-void MyBitmapTabCtrl::Choose(int tab) {
+void SkinnedTabBar::Choose(int tab) {
   if (tab < 0 || tab >= kTabs || tab == m_selected || !isEnabled()) return;
   SetCurSel(tab);
   emit selectionChanged(tab);
 }
 
-int MyBitmapTabCtrl::CellOf(int tab) const {
+int SkinnedTabBar::CellOf(int tab) const {
   return TabCell(tab, tab == m_selected, tab == m_hovered);
 }
 
-int MyBitmapTabCtrl::TabAt(QPoint point) const {
+int SkinnedTabBar::TabAt(QPoint point) const {
   if (m_cellWidth <= 0 || point.y() < 0 || point.y() >= m_cellHeight || point.x() < 0) return -1;
   const int tab = point.x() / m_cellWidth;
   return tab < kTabs ? tab : -1;
 }
 
-void MyBitmapTabCtrl::paintEvent(QPaintEvent*) {
+void SkinnedTabBar::paintEvent(QPaintEvent*) {
   if (m_strip.isNull()) return;
   QPainter painter(this);
   for (int tab = 0; tab < kTabs; ++tab) {
@@ -70,7 +70,7 @@ void MyBitmapTabCtrl::paintEvent(QPaintEvent*) {
   }
 }
 
-void MyBitmapTabCtrl::mouseMoveEvent(QMouseEvent* event) {
+void SkinnedTabBar::mouseMoveEvent(QMouseEvent* event) {
   int tab = TabAt(event->position().toPoint());
   if (tab == m_selected) tab = -1;
   if (tab != m_hovered) {
@@ -79,12 +79,12 @@ void MyBitmapTabCtrl::mouseMoveEvent(QMouseEvent* event) {
   }
 }
 
-void MyBitmapTabCtrl::leaveEvent(QEvent*) {
+void SkinnedTabBar::leaveEvent(QEvent*) {
   m_hovered = -1;
   update();
 }
 
-void MyBitmapTabCtrl::mousePressEvent(QMouseEvent* event) {
+void SkinnedTabBar::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) Choose(TabAt(event->position().toPoint()));
 }
 
@@ -93,7 +93,7 @@ namespace {
 // One tab of the strip: not a widget of its own, so it answers through its list.
 class AccessibleTab : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
-  AccessibleTab(MyBitmapTabCtrl* tabs, int tab) : m_tabs(tabs), m_tab(tab) {}
+  AccessibleTab(SkinnedTabBar* tabs, int tab) : m_tabs(tabs), m_tab(tab) {}
 
   bool isValid() const override { return !m_tabs.isNull(); }
   QObject* object() const override { return nullptr; }
@@ -135,47 +135,47 @@ class AccessibleTab : public QAccessibleInterface, public QAccessibleActionInter
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  QPointer<MyBitmapTabCtrl> m_tabs;
+  QPointer<SkinnedTabBar> m_tabs;
   int m_tab;
 };
 
 class AccessibleTabList : public QAccessibleWidget {
  public:
-  explicit AccessibleTabList(MyBitmapTabCtrl* tabs)
+  explicit AccessibleTabList(SkinnedTabBar* tabs)
       : QAccessibleWidget(tabs, QAccessible::PageTabList) {
-    for (int tab = 0; tab < MyBitmapTabCtrl::kTabs; ++tab) {
+    for (int tab = 0; tab < SkinnedTabBar::kTabs; ++tab) {
       m_tabs[tab] = QAccessible::registerAccessibleInterface(new AccessibleTab(tabs, tab));
     }
   }
   ~AccessibleTabList() override {
     for (const QAccessible::Id id : m_tabs) QAccessible::deleteAccessibleInterface(id);
   }
-  int childCount() const override { return MyBitmapTabCtrl::kTabs; }
+  int childCount() const override { return SkinnedTabBar::kTabs; }
   QAccessibleInterface* child(int index) const override {
-    return index >= 0 && index < MyBitmapTabCtrl::kTabs
+    return index >= 0 && index < SkinnedTabBar::kTabs
                ? QAccessible::accessibleInterface(m_tabs[index])
                : nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    for (int tab = 0; tab < MyBitmapTabCtrl::kTabs; ++tab) {
+    for (int tab = 0; tab < SkinnedTabBar::kTabs; ++tab) {
       if (QAccessible::accessibleInterface(m_tabs[tab]) == child) return tab;
     }
     return -1;
   }
   QAccessibleInterface* childAt(int x, int y) const override {
-    for (int tab = 0; tab < MyBitmapTabCtrl::kTabs; ++tab) {
+    for (int tab = 0; tab < SkinnedTabBar::kTabs; ++tab) {
       if (child(tab)->rect().contains(x, y)) return child(tab);
     }
     return nullptr;
   }
 
  private:
-  QAccessible::Id m_tabs[MyBitmapTabCtrl::kTabs] = {};
+  QAccessible::Id m_tabs[SkinnedTabBar::kTabs] = {};
 };
 
 }  // namespace
 
-QAccessibleInterface* MakeAccessible(MyBitmapTabCtrl* tabs) {
+QAccessibleInterface* MakeAccessible(SkinnedTabBar* tabs) {
   return new AccessibleTabList(tabs);
 }
 

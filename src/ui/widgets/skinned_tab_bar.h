@@ -9,13 +9,13 @@ class QAccessibleInterface;
 namespace vantorel {
 
 // Three tabs drawn from one nine-cell strip (normal, hover, selected per tab).
-class MyBitmapTabCtrl : public QWidget {
+class SkinnedTabBar : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr int kTabs = 3;
 
-  explicit MyBitmapTabCtrl(QWidget* parent = nullptr);
+  explicit SkinnedTabBar(QWidget* parent = nullptr);
 
   bool SetBitmap(int resourceId, QRgb transparent);
   void SetCurSel(int tab);
@@ -51,6 +51,6 @@ class MyBitmapTabCtrl : public QWidget {
 };
 
 // A page tab list of three page tabs.
-QAccessibleInterface* MakeAccessible(MyBitmapTabCtrl* tabs);
+QAccessibleInterface* MakeAccessible(SkinnedTabBar* tabs);
 
 }  // namespace vantorel

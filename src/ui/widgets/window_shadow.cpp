@@ -23,17 +23,17 @@ bool InRange(int value, int low, int high) {
 
 }  // namespace
 
-bool WndShadow::Initialize() {
+bool WindowShadow::Initialize() {
   if (g_initialized) return false;
   g_initialized = true;
   return true;
 }
 
-bool WndShadow::Initialized() {
+bool WindowShadow::Initialized() {
   return g_initialized;
 }
 
-bool WndShadow::CompositingActive() {
+bool WindowShadow::CompositingActive() {
   const QString platform = QGuiApplication::platformName();
   if (platform == QLatin1String("offscreen")) return false;
   if (const auto composites = platform::SystemComposites()) return *composites;
@@ -47,7 +47,7 @@ bool WndShadow::CompositingActive() {
   return true;
 }
 
-WndShadow::WndShadow()
+WindowShadow::WindowShadow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint) {
   setWindowTitle(QStringLiteral("QUMRA shadow"));
@@ -56,11 +56,11 @@ WndShadow::WndShadow()
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-WndShadow::~WndShadow() {
+WindowShadow::~WindowShadow() {
   if (m_parent != nullptr) m_parent->removeEventFilter(this);
 }
 
-bool WndShadow::Create(QWidget* parent) {
+bool WindowShadow::Create(QWidget* parent) {
   if (!g_initialized || parent == nullptr || m_parent != nullptr) return false;
   m_parent = parent;
   parent->installEventFilter(this);
@@ -86,41 +86,41 @@ bool WndShadow::Create(QWidget* parent) {
   return true;
 }
 
-void WndShadow::SetPosition(int x, int y) {
+void WindowShadow::SetPosition(int x, int y) {
   if (!InRange(x, -kLimit, kLimit) || !InRange(y, -kLimit, kLimit)) return;
   m_params.xOffset = static_cast<int8_t>(x);
   m_params.yOffset = static_cast<int8_t>(y);
   if (isVisible()) UpdatePicture();
 }
 
-void WndShadow::SetSize(int size) {
+void WindowShadow::SetSize(int size) {
   if (!InRange(size, -kLimit, kLimit)) return;
   m_params.size = static_cast<int8_t>(size);
   if (isVisible()) UpdatePicture();
 }
 
-void WndShadow::SetSharpness(int sharpness) {
+void WindowShadow::SetSharpness(int sharpness) {
   if (!InRange(sharpness, 0, kLimit)) return;
   m_params.sharpness = static_cast<uint8_t>(sharpness);
   if (isVisible()) UpdatePicture();
 }
 
-void WndShadow::SetDarkness(int darkness) {
+void WindowShadow::SetDarkness(int darkness) {
   if (!InRange(darkness, 0, 255)) return;
   m_params.darkness = static_cast<uint8_t>(darkness);
   if (isVisible()) UpdatePicture();
 }
 
-void WndShadow::SetColor(uint32_t colorref) {
+void WindowShadow::SetColor(uint32_t colorref) {
   m_params.color = colorref & 0xFFFFFF;
   if (isVisible()) UpdatePicture();
 }
 
-bool WndShadow::Composited() const {
+bool WindowShadow::Composited() const {
   return m_compositingOverride >= 0 ? m_compositingOverride != 0 : CompositingActive();
 }
 
-void WndShadow::ShowForParent() {
+void WindowShadow::ShowForParent() {
   const bool wanted = m_parent != nullptr && m_parent->isVisible() && Composited() &&
                       !(m_parent->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
   if (!wanted) {
@@ -133,12 +133,12 @@ void WndShadow::ShowForParent() {
   m_parent->raise();
 }
 
-void WndShadow::Place() {
+void WindowShadow::Place() {
   const QRect r = m_parent->frameGeometry();
   move(r.left() + m_params.xOffset - m_params.size, r.top() + m_params.yOffset - m_params.size);
 }
 
-void WndShadow::UpdatePicture() {
+void WindowShadow::UpdatePicture() {
   if (m_parent == nullptr) return;
   const int w = m_parent->width();
   const int h = m_parent->height();
@@ -157,7 +157,7 @@ void WndShadow::UpdatePicture() {
   update();
 }
 
-bool WndShadow::eventFilter(QObject* watched, QEvent* event) {
+bool WindowShadow::eventFilter(QObject* watched, QEvent* event) {
   if (watched != m_parent) return false;
   switch (event->type()) {
     case QEvent::Move:
@@ -179,7 +179,7 @@ bool WndShadow::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void WndShadow::paintEvent(QPaintEvent*) {
+void WindowShadow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(QPoint(0, 0), m_picture);

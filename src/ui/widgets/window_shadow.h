@@ -13,7 +13,7 @@ namespace vantorel {
 // moves, resizes, shows, hides and is minimised. Shown only where the windowing system
 // composites translucent windows, as that changes while the program runs, and never where the
 // program cannot place its windows (Wayland). Transient for the window it follows.
-class WndShadow : public QWidget {
+class WindowShadow : public QWidget {
  public:
   // Once per process; false (and nothing changed) when called again.
   static bool Initialize();
@@ -22,8 +22,8 @@ class WndShadow : public QWidget {
   // a shadow window can be placed (not on Wayland).
   static bool CompositingActive();
 
-  WndShadow();
-  ~WndShadow() override;
+  WindowShadow();
+  ~WindowShadow() override;
 
   // Follows that window from now on; false before Initialize or when already following one.
   bool Create(QWidget* parent);

@@ -44,7 +44,7 @@ class RecordingView final : public ClockView {
   }
   void SetProgressRange(int, int) override {}
   void SetProgressPos(int) override {}
-  void SetProgressMode(BarMode) override {}
+  void SetProgressMode(RunHealth) override {}
   void ShowActions(const ActionStates& states) override {
     Locked([&] { actions = states; });
   }
@@ -293,7 +293,7 @@ TEST(ClockController, ATickHeldWhileUpdateStopsTheClockShowsThePlaceholders) {
   ASSERT_TRUE(f.view.RunHeld());
   tick.join();
   f.view.Get([&] {
-    EXPECT_EQ(f.view.time, DigitalClock::kTimePlaceholder);
+    EXPECT_EQ(f.view.time, ClockEngine::kTimePlaceholder);
     EXPECT_FALSE(f.view.handsMoving);
     return 0;
   });

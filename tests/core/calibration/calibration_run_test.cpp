@@ -181,7 +181,7 @@ TEST(CalibrationRunFlow, TwelveOffsetsGiveTheirMean) {
   EXPECT_EQ(f.host.Calls(), (std::vector<std::string>{"disable", "range 0-24", "correction 6500000",
                                                       "start clock", "enable", "save 0"}));
   EXPECT_EQ(f.host.lastPosition, 24);
-  EXPECT_EQ(f.host.lastMode, BarMode::kNormal);
+  EXPECT_EQ(f.host.lastMode, RunHealth::kNormal);
 }
 
 // Whole runs against servers that limit their clients: every address of a name is asked, as
@@ -330,7 +330,7 @@ TEST(CalibrationRunFlow, NobodyAnsweringFailsInBoundedTime) {
     }
     calls.insert(calls.end(), {"enable", "save -1"});
     EXPECT_EQ(f.host.Calls(), calls);
-    EXPECT_EQ(f.host.lastMode, BarMode::kAlternative);
+    EXPECT_EQ(f.host.lastMode, RunHealth::kAlternative);
   }
 }
 

@@ -30,10 +30,10 @@ Message Correction() {
   return {kMsgClockCorrection, {}, 0, false};
 }
 
-TEST(DigitalClockTick, DateAndWeekdayBeforeTimeOnlyWhenTheDateChanges) {
+TEST(ClockEngineTick, DateAndWeekdayBeforeTimeOnlyWhenTheDateChanges) {
   test::FixedClock clock(test::MakeFileTime(2026, 12, 9, 23, 59, 58, 7));
   test::RecordingTarget target;
-  DigitalClock engine(clock);
+  ClockEngine engine(clock);
   engine.SetTarget(&target);
 
   engine.Tick();
@@ -51,20 +51,20 @@ TEST(DigitalClockTick, DateAndWeekdayBeforeTimeOnlyWhenTheDateChanges) {
   engine.Tick();
   EXPECT_EQ(target.Take(), (std::vector<Message>{Correction(), Date("2026-12-10"), Weekday(4),
                                                  Time("00:00:00", 507)}));
-  EXPECT_EQ(engine.Flags() & DigitalClock::kCorrectionPresent, DigitalClock::kCorrectionPresent);
+  EXPECT_EQ(engine.Flags() & ClockEngine::kCorrectionPresent, ClockEngine::kCorrectionPresent);
 
   engine.SetCorrection(nullptr);
   engine.Tick();
   EXPECT_EQ(target.Take(), (std::vector<Message>{Correction(), Date("2026-12-10"), Weekday(4),
                                                  Time("00:00:00", 7)}));
-  EXPECT_EQ(engine.Flags() & DigitalClock::kCorrectionPresent, 0);
+  EXPECT_EQ(engine.Flags() & ClockEngine::kCorrectionPresent, 0);
   EXPECT_EQ(engine.Correction(), 0);
 }
 
-TEST(DigitalClockTick, NothingIsSentWithoutATarget) {
+TEST(ClockEngineTick, NothingIsSentWithoutATarget) {
   test::FixedClock clock(test::MakeFileTime(2026, 12, 9, 12, 0, 0));
   test::RecordingTarget target;
-  DigitalClock engine(clock);
+  ClockEngine engine(clock);
   engine.Tick();
   engine.SetCorrection(nullptr);
   engine.Stop();
@@ -74,10 +74,10 @@ TEST(DigitalClockTick, NothingIsSentWithoutATarget) {
             (std::vector<Message>{Date("2026-12-09"), Weekday(3), Time("12:00:00")}));
 }
 
-TEST(DigitalClockStop, ShowsThePlaceholdersInOrderAndKeepsTheCorrection) {
+TEST(ClockEngineStop, ShowsThePlaceholdersInOrderAndKeepsTheCorrection) {
   test::FixedClock clock(test::MakeFileTime(2026, 12, 9, 12, 0, 0));
   test::RecordingTarget target;
-  DigitalClock engine(clock);
+  ClockEngine engine(clock);
   const int64_t correction = 12345;
   engine.SetCorrection(&correction);
   engine.SetTarget(&target);
@@ -89,7 +89,7 @@ TEST(DigitalClockStop, ShowsThePlaceholdersInOrderAndKeepsTheCorrection) {
   EXPECT_EQ(engine.Correction(), correction);
 }
 
-TEST(DigitalClockTime, CorrectionAndZoneShiftMoveTheTimeFromUtc) {
+TEST(ClockEngineTime, CorrectionAndZoneShiftMoveTheTimeFromUtc) {
   struct Case {
     const char* what;
     int64_t correction;
@@ -106,7 +106,7 @@ TEST(DigitalClockTime, CorrectionAndZoneShiftMoveTheTimeFromUtc) {
   for (const Case& c : cases) {
     for (const int32_t hostBias : {0, -480, 300}) {  // the host's own zone never enters
       test::FixedClock clock(now, hostBias);
-      DigitalClock engine(clock);
+      ClockEngine engine(clock);
       engine.SetCorrection(&c.correction);
       engine.SetZoneBias(c.zoneBias);
       EXPECT_EQ(engine.CorrectedNow(), c.expected) << c.what;
@@ -115,16 +115,16 @@ TEST(DigitalClockTime, CorrectionAndZoneShiftMoveTheTimeFromUtc) {
       EXPECT_EQ(t, platform::FileTimeToSystemTime(c.expected)) << c.what;
     }
   }
-  DigitalClock engine;
+  ClockEngine engine;
   engine.SetZoneBias(-480);
   EXPECT_EQ(engine.ZoneShift(), 288'000'000'000);
   EXPECT_FALSE(engine.GetCorrectedTime(nullptr));
 }
 
 // Real timers from here on: bounds are generous, the benchmark measures the real figures.
-TEST(DigitalClockRunning, TicksJustAfterTheCorrectedSecondBoundaries) {
+TEST(ClockEngineRunning, TicksJustAfterTheCorrectedSecondBoundaries) {
   test::RecordingTarget target;
-  DigitalClock engine;
+  ClockEngine engine;
   const int64_t halfSecond = 5'000'000;
   engine.SetCorrection(&halfSecond);
   engine.SetTarget(&target);
@@ -142,11 +142,11 @@ TEST(DigitalClockRunning, TicksJustAfterTheCorrectedSecondBoundaries) {
   for (size_t i = 2; i < lateness.size(); ++i) EXPECT_LT(lateness[i], 200) << i;
 }
 
-TEST(DigitalClockRunning, StopAndStartKeepOneTickThreadAndSendNoNewDate) {
+TEST(ClockEngineRunning, StopAndStartKeepOneTickThreadAndSendNoNewDate) {
   test::FixedClock clock(
       test::MakeFileTime(2026, 12, 9, 12, 0, 0));  // on a boundary: ticks every second
   test::RecordingTarget target;
-  DigitalClock engine(clock);
+  ClockEngine engine(clock);
   engine.SetTarget(&target);
   engine.SetCorrection(nullptr);
   ASSERT_TRUE(engine.Start());
@@ -155,7 +155,7 @@ TEST(DigitalClockRunning, StopAndStartKeepOneTickThreadAndSendNoNewDate) {
   for (int i = 0; i < 20; ++i) {  // restarts at once, while the old thread may still be ending
     engine.Stop();
     ASSERT_TRUE(engine.Start());
-    EXPECT_NE(engine.Flags() & DigitalClock::kRunning, 0);
+    EXPECT_NE(engine.Flags() & ClockEngine::kRunning, 0);
   }
   // Stop wakes the tick thread, so none of the restarts waits for a time-out.
   EXPECT_LT(std::chrono::steady_clock::now() - loopStart, 2s);

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 // is a screen that says when it showed each level: on time, or as late as a step is given
 // (the rest as late as step 0 is given); with a refresh, as a compositor that says so; on the
 // screen, as an X server that draws there itself.
-class Recorder final : public SignalView, public MessageTarget {
+class Recorder final : public SignalSink, public MessageTarget {
  public:
   explicit Recorder(const SignalTransmitter* transmitter = nullptr,
                     std::map<int, std::chrono::microseconds> late = {},
@@ -187,7 +187,7 @@ TEST(SignalTransmission, ALateStepCutsTheFrameAndLeavesTheAreaDark) {
 // A step goes to a screen whose refreshes are known a little before the first refresh at or
 // after its due time, never after its due time and never before the refresh ahead of it.
 TEST(SignalTransmission, AStepIsHandedOverForTheFirstRefreshAtOrAfterItsDueTime) {
-  using Clock = SignalView::SteadyClock;
+  using Clock = SignalSink::SteadyClock;
   const Clock::time_point due{10s};
   constexpr auto kAhead = SignalTransmitter::kCommitAhead;
   constexpr std::chrono::nanoseconds k60Hz{16'666'667};

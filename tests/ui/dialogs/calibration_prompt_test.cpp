@@ -12,7 +12,7 @@
 namespace vantorel {
 namespace {
 
-TEST(CalibTimePromptDlg, PicturesFollowTheLanguage) {
+TEST(CalibrationPrompt, PicturesFollowTheLanguage) {
   struct Case {
     int language;
     int background;
@@ -20,7 +20,7 @@ TEST(CalibTimePromptDlg, PicturesFollowTheLanguage) {
   };
   for (const Case& c : {Case{1, res::kPromptZh, "警示"}, Case{0, res::kPromptEn, "Prompt"},
                         Case{7, res::kPromptEn, "Prompt"}}) {
-    CalibTimePromptDlg prompt(LanguageOf(c.language));
+    CalibrationPrompt prompt(LanguageOf(c.language));
     EXPECT_EQ(prompt.Background(), LoadSkin(c.background)) << c.language;
     EXPECT_EQ(prompt.windowTitle(), QString::fromUtf8(c.title));
     EXPECT_EQ(prompt.size(), QSize(440, 277));
@@ -30,29 +30,29 @@ TEST(CalibTimePromptDlg, PicturesFollowTheLanguage) {
   }
 }
 
-TEST(CalibTimePromptDlg, OkAcceptsAndEverythingElseRejects) {
+TEST(CalibrationPrompt, OkAcceptsAndEverythingElseRejects) {
   struct Case {
     const char* what;
-    std::function<void(CalibTimePromptDlg&)> act;
+    std::function<void(CalibrationPrompt&)> act;
     int result;
   };
   const Case cases[] = {
-      {"OK", [](CalibTimePromptDlg& d) { QTest::mouseClick(d.OkButton(), Qt::LeftButton); },
+      {"OK", [](CalibrationPrompt& d) { QTest::mouseClick(d.OkButton(), Qt::LeftButton); },
        QDialog::Accepted},
-      {"Cancel", [](CalibTimePromptDlg& d) { QTest::mouseClick(d.CancelButton(), Qt::LeftButton); },
+      {"Cancel", [](CalibrationPrompt& d) { QTest::mouseClick(d.CancelButton(), Qt::LeftButton); },
        QDialog::Rejected},
-      {"close", [](CalibTimePromptDlg& d) { QTest::mouseClick(d.CloseButton(), Qt::LeftButton); },
+      {"close", [](CalibrationPrompt& d) { QTest::mouseClick(d.CloseButton(), Qt::LeftButton); },
        QDialog::Rejected},
       // Escape works even while a skinned button has the focus.
       {"Escape",
-       [](CalibTimePromptDlg& d) {
+       [](CalibrationPrompt& d) {
          d.OkButton()->setFocus();
          QTest::keyClick(d.OkButton(), Qt::Key_Escape);
        },
        QDialog::Rejected},
   };
   for (const Case& c : cases) {
-    CalibTimePromptDlg prompt(Language::kEnglish);
+    CalibrationPrompt prompt(Language::kEnglish);
     QTimer::singleShot(0, &prompt, [&] { c.act(prompt); });
     EXPECT_EQ(prompt.exec(), c.result) << c.what;
   }

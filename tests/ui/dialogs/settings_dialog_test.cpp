@@ -29,9 +29,9 @@ struct Settings {
   std::string Text() const { return test::ReadFile(file); }
 };
 
-TEST(SettingDlg, RestoreButtonOnlyOnTheServerTab) {
+TEST(SettingsDialog, RestoreButtonOnlyOnTheServerTab) {
   Settings s("[Vantorel]\n");
-  SettingDlg dlg(s.file, nullptr, kChina);
+  SettingsDialog dlg(s.file, nullptr, kChina);
   dlg.show();
   EXPECT_EQ(dlg.size(), QSize(440, 277));
   EXPECT_FALSE(dlg.RestoreButton()->isVisible());
@@ -50,20 +50,20 @@ TEST(SettingDlg, RestoreButtonOnlyOnTheServerTab) {
   }
 }
 
-TEST(SettingDlg, LanguageTakesEffectOnlyOnOk) {
+TEST(SettingsDialog, LanguageTakesEffectOnlyOnOk) {
   const std::string before = "[Vantorel]\nnSelLanguageIndex=0\n";
   {
     Settings s(before);
-    SettingDlg dlg(s.file, nullptr, kChina);
+    SettingsDialog dlg(s.file, nullptr, kChina);
     dlg.OnSettingLanguage(Language::kChinese);
     dlg.reject();
     EXPECT_EQ(s.Text(), before);  // Cancel writes nothing
   }
   Settings s(before);
-  SettingDlg dlg(s.file, nullptr, kChina);
+  SettingsDialog dlg(s.file, nullptr, kChina);
   dlg.show();
   dlg.SelectTab(2);
-  MyBitmapCombobox* languages = dlg.LanguagePage()->Languages();
+  SkinnedComboBox* languages = dlg.LanguagePage()->Languages();
   languages->setCurrentIndex(1);  // no selection event: only Enter takes it
   QTest::keyClick(languages, Qt::Key_Return);
   EXPECT_TRUE(dlg.isVisible()) << "Enter inside the language page closes nothing";
@@ -77,10 +77,10 @@ TEST(SettingDlg, LanguageTakesEffectOnlyOnOk) {
   EXPECT_EQ(saved.nSelTimeZoneIndex, 56);  // the page stored the matched row
 }
 
-TEST(SettingDlg, RestoringTheBuiltInListStoresAutomaticChoice) {
+TEST(SettingsDialog, RestoringTheBuiltInListStoresAutomaticChoice) {
   Settings s("[Vantorel]\nbDefualtServers=0\nstrServers=a;b\nnSelNTPServerIndex=1\n");
-  SettingDlg dlg(s.file, nullptr, kChina);
-  dlg.SelectTab(SettingDlg::kServerTab);
+  SettingsDialog dlg(s.file, nullptr, kChina);
+  dlg.SelectTab(SettingsDialog::kServerTab);
   QTest::mouseClick(dlg.RestoreButton(), Qt::LeftButton);
   EXPECT_EQ(dlg.ServerPage()->List()->count(), static_cast<int>(kDefaultServerCount));
   dlg.OnOk();
@@ -92,7 +92,7 @@ TEST(SettingDlg, RestoringTheBuiltInListStoresAutomaticChoice) {
 
 TEST(SettingNTPServer, ButtonsEditThroughTheirDialogs) {
   Settings s("[Vantorel]\nbDefualtServers=0\nstrServers=a;b\n");
-  SettingDlg dlg(s.file, nullptr, kChina);
+  SettingsDialog dlg(s.file, nullptr, kChina);
   SettingNTPServer* page = dlg.ServerPage();
   std::optional<std::string> answer = "ntp.example";
   page->SetNamePrompt([&](bool, const std::string&, Language) { return answer; });
@@ -150,12 +150,12 @@ TEST(SettingTimezone, ShowsAndStoresTheRecord) {
   EXPECT_EQ(fresh.Dst()->GetCheck(), 0);
 }
 
-TEST(WelcomeDlg, AnswersGoIntoTheRecordOnOk) {
+TEST(WelcomeDialog, AnswersGoIntoTheRecordOnOk) {
   SettingsRecord record;
   record.bWelcomeScreen = 0;
   record.nSelTimeZoneIndex = 80;  // outside the table: matched like no zone
   record.bTimeZoneUnset = 0;
-  WelcomeDlg welcome(&record, nullptr, kChina);
+  WelcomeDialog welcome(&record, nullptr, kChina);
   EXPECT_EQ(welcome.Zones()->count(), kTimeZoneCount);
   EXPECT_EQ(welcome.Zones()->currentIndex(), 56);
   EXPECT_EQ(welcome.Background(), LoadSkin(res::kWelcomeEn));
@@ -174,9 +174,9 @@ TEST(WelcomeDlg, AnswersGoIntoTheRecordOnOk) {
 
 // What a screen reader finds: each control in its role, named in the dialog's language and
 // renamed when that changes, and its action doing what a click does.
-TEST(SettingDlg, AScreenReaderFindsEachControlNamedAndWorking) {
+TEST(SettingsDialog, AScreenReaderFindsEachControlNamedAndWorking) {
   Settings s("[Vantorel]\nbDST=0\n");
-  SettingDlg dlg(s.file, nullptr, kChina);
+  SettingsDialog dlg(s.file, nullptr, kChina);
   dlg.show();
   QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(dlg.Tabs());
   struct Row {

@@ -14,7 +14,7 @@
 namespace vantorel {
 namespace {
 
-TEST(MyHyperLink, AClickVisitsOnlyWhenTheOpenWorks) {
+TEST(Hyperlink, AClickVisitsOnlyWhenTheOpenWorks) {
   struct Case {
     const char* url;
     bool opens;
@@ -23,7 +23,7 @@ TEST(MyHyperLink, AClickVisitsOnlyWhenTheOpenWorks) {
   for (const Case& c : {Case{"", false, true}, Case{"https://vantorel.example/", true, true},
                         Case{"https://vantorel.example/", false, false}}) {
     QWidget parent;
-    MyHyperLink link(1044, &parent);
+    Hyperlink link(1044, &parent);
     link.SetNotifyParent(true);
     int opened = 0;
     link.SetOpener([&](const QUrl&) {
@@ -32,7 +32,7 @@ TEST(MyHyperLink, AClickVisitsOnlyWhenTheOpenWorks) {
     });
     link.SetLinkUrl(c.url);
     int notified = 0;
-    QObject::connect(&link, &MyHyperLink::linkClicked,
+    QObject::connect(&link, &Hyperlink::linkClicked,
                      [&](int id) { notified += id == 1044 ? 1 : 0; });
     link.Click();
     EXPECT_EQ(link.Visited(), c.visited) << c.url << c.opens;
@@ -42,11 +42,11 @@ TEST(MyHyperLink, AClickVisitsOnlyWhenTheOpenWorks) {
   }
 }
 
-TEST(MyHyperLink, LeavingEndsTheHoverUnlessAlwaysUnderlined) {
+TEST(Hyperlink, LeavingEndsTheHoverUnlessAlwaysUnderlined) {
   for (const int mode : {-1, 1}) {
     QWidget parent;
     parent.resize(300, 100);
-    MyHyperLink link(1044, &parent);
+    Hyperlink link(1044, &parent);
     link.SetLinkUrl(QStringLiteral("https://vantorel.example/"));
     link.SetUnderlineMode(mode);
     link.setGeometry(10, 10, 200, 20);
@@ -61,7 +61,7 @@ TEST(MyHyperLink, LeavingEndsTheHoverUnlessAlwaysUnderlined) {
     EXPECT_TRUE(link.HoverWatchActive());
     EXPECT_EQ(link.TextColour(), QColor(230, 0, 17));
     QCursor::setPos(parent.mapToGlobal(QPoint(290, 90)));
-    QTest::qWait(3 * MyHyperLink::kHoverWatchMs);
+    QTest::qWait(3 * Hyperlink::kHoverWatchMs);
     if (QCursor::pos() != parent.mapToGlobal(QPoint(290, 90)))
       GTEST_SKIP() << "this platform keeps no cursor";
     EXPECT_FALSE(link.Hovering()) << mode;
@@ -70,8 +70,8 @@ TEST(MyHyperLink, LeavingEndsTheHoverUnlessAlwaysUnderlined) {
   }
 }
 
-TEST(HelpDlg, PictureAndLinkFollowTheLanguage) {
-  HelpDlg help(Language::kEnglish);
+TEST(HelpWindow, PictureAndLinkFollowTheLanguage) {
+  HelpWindow help(Language::kEnglish);
   EXPECT_EQ(help.size(), QSize(593, 630));
   EXPECT_EQ(help.Background(), LoadSkin(res::kHelpEn));
   EXPECT_TRUE(help.Link()->text().startsWith("Calibrate @ "));
@@ -85,11 +85,11 @@ TEST(HelpDlg, PictureAndLinkFollowTheLanguage) {
   EXPECT_EQ(help.CloseButton()->pos(), QPoint(552, 10));
 }
 
-TEST(WndShadow, InitializeOnceAndSettersKeepTheirRanges) {
-  WndShadow::Initialize();
-  EXPECT_FALSE(WndShadow::Initialize());
-  EXPECT_TRUE(WndShadow::Initialized());
-  WndShadow shadow;
+TEST(WindowShadow, InitializeOnceAndSettersKeepTheirRanges) {
+  WindowShadow::Initialize();
+  EXPECT_FALSE(WindowShadow::Initialize());
+  EXPECT_TRUE(WindowShadow::Initialized());
+  WindowShadow shadow;
   shadow.SetPosition(8, 8);
   for (const auto& [x, y] : {std::pair{21, 0}, std::pair{0, -21}, std::pair{-21, 21}}) {
     shadow.SetPosition(x, y);
@@ -105,8 +105,8 @@ TEST(WndShadow, InitializeOnceAndSettersKeepTheirRanges) {
   EXPECT_EQ(shadow.Params().darkness, 150);
 }
 
-TEST(WndShadow, FollowsTheWindowOnlyWhereComposited) {
-  WndShadow::Initialize();
+TEST(WindowShadow, FollowsTheWindowOnlyWhereComposited) {
+  WindowShadow::Initialize();
   QWidget window(nullptr, Qt::FramelessWindowHint);
   window.resize(640, 480);
   QPainterPath outline;
@@ -114,7 +114,7 @@ TEST(WndShadow, FollowsTheWindowOnlyWhereComposited) {
   window.setMask(QRegion(outline.toFillPolygon().toPolygon()));
   window.move(100, 100);
   for (const int composited : {0, 1}) {
-    WndShadow shadow;
+    WindowShadow shadow;
     shadow.SetCompositingOverride(composited);
     window.show();
     ASSERT_TRUE(shadow.Create(&window));

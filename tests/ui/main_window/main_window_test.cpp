@@ -35,7 +35,7 @@ struct Window {
   int prompts = 0;
   bool promptAnswer = false;
   std::function<bool()> promptDialog;  // set: the question is this, a dialog of its own
-  std::unique_ptr<VantorelDlg> dlg;
+  std::unique_ptr<MainWindow> dlg;
 
   explicit Window(const std::string& settings = "[Vantorel]\nbWelcomeScreen=0\n",
                   bool connected = true)
@@ -52,7 +52,7 @@ struct Window {
       return promptDialog ? promptDialog() : promptAnswer;
     };
     services.calibrateAtStart = false;
-    dlg = std::make_unique<VantorelDlg>(services);
+    dlg = std::make_unique<MainWindow>(services);
   }
 
   void Send(uint32_t message, const char* text, const platform::SystemTime* time = nullptr) {
@@ -68,7 +68,7 @@ struct Window {
   }
 };
 
-TEST(VantorelDlgMessages, PlaceholdersWhileTheEngineIsStopped) {
+TEST(MainWindowMessages, PlaceholdersWhileTheEngineIsStopped) {
   Window w;
   const platform::SystemTime t = test::MakeTime(2026, 12, 9, 14, 0, 5);
   w.Send(kMsgClockTime, "14:00:05", &t);
@@ -80,7 +80,7 @@ TEST(VantorelDlgMessages, PlaceholdersWhileTheEngineIsStopped) {
   EXPECT_EQ(w.dlg->size(), QSize(640, 600));  // tall enough for the whole dial and signal area
 }
 
-TEST(VantorelDlgMessages, TextsWhileTheEngineRuns) {
+TEST(MainWindowMessages, TextsWhileTheEngineRuns) {
   Window w;
   w.dlg->Engine().SetTarget(nullptr);  // this test speaks for the engine
   ASSERT_TRUE(w.dlg->Engine().Start());
@@ -101,7 +101,7 @@ TEST(VantorelDlgMessages, TextsWhileTheEngineRuns) {
   w.dlg->Engine().Stop();
 }
 
-TEST(VantorelDlgMessages, StateLabelFollowsLanguageAndCorrection) {
+TEST(MainWindowMessages, StateLabelFollowsLanguageAndCorrection) {
   for (const int language : {0, 1, 2}) {
     Window w("[Vantorel]\nnSelLanguageIndex=" + std::to_string(language) + "\n");
     const int base = language == 1 ? 2 : 0;
@@ -114,7 +114,7 @@ TEST(VantorelDlgMessages, StateLabelFollowsLanguageAndCorrection) {
   }
 }
 
-TEST(VantorelDlgSettings, DaylightSavingAloneMovesTheShownTimeAnHour) {
+TEST(MainWindowSettings, DaylightSavingAloneMovesTheShownTimeAnHour) {
   Window w("[Vantorel]\nnSelTimeZoneIndex=56\nbDST=0\n");
   EXPECT_EQ(w.dlg->ZoneIndex(), 56);
   const platform::FileTime before = w.dlg->Engine().CorrectedNow();
@@ -125,7 +125,7 @@ TEST(VantorelDlgSettings, DaylightSavingAloneMovesTheShownTimeAnHour) {
   EXPECT_EQ(w.dlg->ShownLanguage(), Language::kEnglish);
 }
 
-TEST(VantorelDlgSettings, UserServerPositionPastTheEndIsReset) {
+TEST(MainWindowSettings, UserServerPositionPastTheEndIsReset) {
   Window w("[Vantorel]\nbDefualtServers=0\nstrServers=a;b;c\nnSelNTPServerIndex=5\n");
   EXPECT_EQ(w.dlg->Controller().Settings().nSelNTPServerIndex, -1);
   EXPECT_EQ(w.dlg->Controller().Servers().size(), 3u);
@@ -134,7 +134,7 @@ TEST(VantorelDlgSettings, UserServerPositionPastTheEndIsReset) {
   EXPECT_EQ(unset.dlg->Controller().Servers().size(), kDefaultServerCount);
 }
 
-TEST(VantorelDlgRun, CalibratesSavesAndLetsReturnSendTheSignal) {
+TEST(MainWindowRun, CalibratesSavesAndLetsReturnSendTheSignal) {
   Window w("[Vantorel]\nbDefualtServers=0\nstrServers=127.0.0.1\nnSelTimeZoneIndex=-1\n");
   for (int i = 0; i < 12; ++i) w.sntp.scripts["127.0.0.1"].push_back(0.25);
   w.sntp.onSend = [](size_t) { std::this_thread::sleep_for(10ms); };
@@ -143,14 +143,14 @@ TEST(VantorelDlgRun, CalibratesSavesAndLetsReturnSendTheSignal) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.dlg.get()));
   w.dlg->OnUpdate();
   EXPECT_TRUE(
-      QTest::qWaitFor([&] { return !w.dlg->Button(VantorelDlg::kIdUpdate)->isEnabled(); }, 1000));
+      QTest::qWaitFor([&] { return !w.dlg->Button(MainWindow::kIdUpdate)->isEnabled(); }, 1000));
   ASSERT_TRUE(w.WaitForRun());
   EXPECT_TRUE(w.dlg->Run().LastOutcome().calibrated);
   EXPECT_EQ(w.dlg->Engine().Correction(), 2'500'000);
   EXPECT_EQ(w.dlg->StateLabelFrame(), 1);
   EXPECT_EQ(w.dlg->Progress()->Pos(), 12);
-  EXPECT_TRUE(w.dlg->Button(VantorelDlg::kIdCalibrate)->isEnabled());
-  EXPECT_TRUE(w.dlg->Button(VantorelDlg::kIdUpdate)->isEnabled());
+  EXPECT_TRUE(w.dlg->Button(MainWindow::kIdCalibrate)->isEnabled());
+  EXPECT_TRUE(w.dlg->Button(MainWindow::kIdUpdate)->isEnabled());
   SettingsRecord saved;
   LoadSettings(&saved, w.dir.File("Setting.ini"));
   EXPECT_EQ(saved.nSelNTPServerIndex, 0);
@@ -158,7 +158,7 @@ TEST(VantorelDlgRun, CalibratesSavesAndLetsReturnSendTheSignal) {
 
   QTest::keyClick(w.dlg.get(), Qt::Key_Return);
   EXPECT_TRUE(w.dlg->Signal()->Transmitter().Busy());
-  EXPECT_FALSE(w.dlg->Button(VantorelDlg::kIdCalibrate)->isEnabled());
+  EXPECT_FALSE(w.dlg->Button(MainWindow::kIdCalibrate)->isEnabled());
   EXPECT_FALSE(w.dlg->CorrectEnabled());
   w.dlg->OnCalibrate();  // disabled: nothing
   w.dlg->OnCorrect();
@@ -166,19 +166,19 @@ TEST(VantorelDlgRun, CalibratesSavesAndLetsReturnSendTheSignal) {
   while (w.dlg->Signal()->Transmitter().Busy() && std::chrono::steady_clock::now() < end)
     QTest::qWait(20);
   EXPECT_FALSE(w.dlg->Signal()->Transmitter().Busy());
-  EXPECT_TRUE(w.dlg->Button(VantorelDlg::kIdCalibrate)->isEnabled());
+  EXPECT_TRUE(w.dlg->Button(MainWindow::kIdCalibrate)->isEnabled());
   // Calibrated: the frame that went out has the flag clear.
   EXPECT_EQ(w.dlg->Signal()->Transmitter().Levels()[kTimeBlockFirstIndex + 33], 0);
 }
 
-TEST(VantorelDlgRun, FailedRunAsksAndFollowsTheAnswer) {
+TEST(MainWindowRun, FailedRunAsksAndFollowsTheAnswer) {
   for (const bool useLocalClock : {false, true}) {
     Window w("[Vantorel]\n", false);
     w.promptAnswer = useLocalClock;
     w.dlg->StartCalibration();
     ASSERT_TRUE(w.WaitForRun());
     EXPECT_EQ(w.prompts, 1);
-    EXPECT_EQ((w.dlg->Engine().Flags() & DigitalClock::kRunning) != 0, useLocalClock);
+    EXPECT_EQ((w.dlg->Engine().Flags() & ClockEngine::kRunning) != 0, useLocalClock);
     EXPECT_EQ(w.dlg->StateLabelFrame(), 0);
     EXPECT_TRUE(w.sntp.asked.empty());
     w.dlg->OnCorrect();  // the local clock without a correction
@@ -188,7 +188,7 @@ TEST(VantorelDlgRun, FailedRunAsksAndFollowsTheAnswer) {
 
 // The hourly run may start while the signal flashes; the signal's end must not hand the
 // actions back while the run still works (Update would then stop the clock for nothing).
-TEST(VantorelDlgRun, ASignalEndingDuringARunLeavesTheActionsDisabled) {
+TEST(MainWindowRun, ASignalEndingDuringARunLeavesTheActionsDisabled) {
   Window w("[Vantorel]\nbDefualtServers=0\nstrServers=silent\n");
   std::atomic<bool> release{false};
   w.sntp.onSend = [&](size_t) {
@@ -204,15 +204,15 @@ TEST(VantorelDlgRun, ASignalEndingDuringARunLeavesTheActionsDisabled) {
   ASSERT_FALSE(w.dlg->Signal()->Transmitter().Busy());
   QTest::qWait(50);
   EXPECT_TRUE(w.dlg->Run().Running());
-  EXPECT_FALSE(w.dlg->Button(VantorelDlg::kIdUpdate)->isEnabled());
-  EXPECT_FALSE(w.dlg->Button(VantorelDlg::kIdCalibrate)->isEnabled());
+  EXPECT_FALSE(w.dlg->Button(MainWindow::kIdUpdate)->isEnabled());
+  EXPECT_FALSE(w.dlg->Button(MainWindow::kIdCalibrate)->isEnabled());
   EXPECT_FALSE(w.dlg->CorrectEnabled());
   w.dlg->Run().Cancel();
   release = true;
   ASSERT_TRUE(w.WaitForRun());
 }
 
-TEST(VantorelDlgHelp, QuestionMarkTogglesTheHelpBesideTheWindow) {
+TEST(MainWindowHelp, QuestionMarkTogglesTheHelpBesideTheWindow) {
   Window w;
   w.dlg->show();
   // Docked by the rule for the screen the window is on, wherever the window goes.
@@ -224,7 +224,7 @@ TEST(VantorelDlgHelp, QuestionMarkTogglesTheHelpBesideTheWindow) {
     return QPoint(place.x, place.y);
   };
   w.dlg->OnHelp();
-  HelpDlg* help = w.dlg->Help();
+  HelpWindow* help = w.dlg->Help();
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(help->parentWidget(), w.dlg.get());  // owned: it takes clicks while the window is modal
   EXPECT_TRUE(help->isVisible());
@@ -257,7 +257,7 @@ TEST(VantorelDlgHelp, QuestionMarkTogglesTheHelpBesideTheWindow) {
   EXPECT_FALSE(help->isVisible());
 }
 
-TEST(VantorelDlgRun, ClosingDuringARunEndsPromptly) {
+TEST(MainWindowRun, ClosingDuringARunEndsPromptly) {
   Window w("[Vantorel]\nbDefualtServers=0\nstrServers=slow\n");
   w.sntp.silent.insert("slow");  // the run waits on a server that never answers
   w.dlg->StartCalibration();
@@ -269,7 +269,7 @@ TEST(VantorelDlgRun, ClosingDuringARunEndsPromptly) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 }
 
-TEST(VantorelDlgRun, ClosingWhileThePromptIsOpenClosesThePromptFirst) {
+TEST(MainWindowRun, ClosingWhileThePromptIsOpenClosesThePromptFirst) {
   Window w("[Vantorel]\n", false);  // no network: the run fails at once and asks
   bool open = false;
   std::chrono::steady_clock::time_point closed;

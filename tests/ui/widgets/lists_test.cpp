@@ -25,7 +25,7 @@ const QRgb kRed = qRgb(255, 0, 0);
 
 struct Combo {
   QWidget parent;
-  MyBitmapCombobox box{&parent};
+  SkinnedComboBox box{&parent};
   Combo() {
     parent.resize(400, 200);
     box.resize(100, 34);
@@ -37,7 +37,7 @@ struct Combo {
   }
 };
 
-TEST(MyBitmapCombobox, SkinSizesTheFaceAndKeysChangeNothing) {
+TEST(SkinnedComboBox, SkinSizesTheFaceAndKeysChangeNothing) {
   Combo c;
   EXPECT_EQ(c.box.width(), 212);
   c.box.SetCurSel(1);
@@ -50,7 +50,7 @@ TEST(MyBitmapCombobox, SkinSizesTheFaceAndKeysChangeNothing) {
   }
 }
 
-TEST(MyBitmapCombobox, FaceFrameAndTextColour) {
+TEST(SkinnedComboBox, FaceFrameAndTextColour) {
   Combo c;
   EXPECT_EQ(c.box.FaceFrame(), 1);
   EXPECT_EQ(c.box.FaceTextColour(), QColor(240, 240, 240));
@@ -75,7 +75,7 @@ TEST(MyBitmapCombobox, FaceFrameAndTextColour) {
   EXPECT_NE(c.box.grab().toImage(), face);  // the item's text is drawn on it
 }
 
-TEST(MyBitmapCombobox, TipOnlyForItemsWiderThanTheListLessSix) {
+TEST(SkinnedComboBox, TipOnlyForItemsWiderThanTheListLessSix) {
   Combo c;
   const int text = c.box.fontMetrics().horizontalAdvance(c.box.itemText(2));
   c.box.UpdateTip(2, QRect(50, 50, text + 6, 16));
@@ -109,9 +109,9 @@ TEST(MyBitmapCombobox, TipOnlyForItemsWiderThanTheListLessSix) {
   EXPECT_EQ(c.box.FaceFrame(), 1);
 }
 
-TEST(MyBitmapCombobox, ParentHearsAPickNotAProgrammaticSelection) {
+TEST(SkinnedComboBox, ParentHearsAPickNotAProgrammaticSelection) {
   Combo c;
-  QSignalSpy picks(&c.box, &MyBitmapCombobox::selectionChanged);
+  QSignalSpy picks(&c.box, &SkinnedComboBox::selectionChanged);
   c.box.SetCurSel(2);
   EXPECT_EQ(picks.count(), 0);
   c.box.showPopup();
@@ -129,7 +129,7 @@ TEST(MyBitmapCombobox, ParentHearsAPickNotAProgrammaticSelection) {
   EXPECT_EQ(c.box.currentIndex(), 1);
 }
 
-TEST(MyBitmapCombobox, FillsAsAZoneList) {
+TEST(SkinnedComboBox, FillsAsAZoneList) {
   Combo c;
   c.box.ResetContent();
   const test::FixedHostZone china(-480, "China Standard Time");
@@ -145,9 +145,9 @@ TEST(MyBitmapCombobox, FillsAsAZoneList) {
   EXPECT_EQ(c.box.itemText(56), QString::fromUtf8(kTimeZones[56].chineseDisplay));
 }
 
-TEST(MyBitmapListBox, ItemsOnTheirPictures) {
+TEST(SkinnedListBox, ItemsOnTheirPictures) {
   QWidget parent;
-  MyBitmapListBox list(&parent);
+  SkinnedListBox list(&parent);
   list.SetBitmaps(res::kServerList, res::kServerListSelection);
   EXPECT_EQ(list.size(), QSize(167, 145));
   for (const char* name : {"a.example", "b.example", "c.example"}) list.addItem(name);
@@ -163,7 +163,7 @@ TEST(MyBitmapListBox, ItemsOnTheirPictures) {
   EXPECT_FALSE(list.Background().isNull());
 }
 
-TEST(MyMessageBox, WordingFollowsTypeAndLanguage) {
+TEST(SkinnedMessageBox, WordingFollowsTypeAndLanguage) {
   struct Case {
     int type;
     int language;
@@ -173,36 +173,41 @@ TEST(MyMessageBox, WordingFollowsTypeAndLanguage) {
   const Case cases[] = {
       {4, 0, "Yes", "No"}, {4, 1, "确定", "取消"}, {1, 0, "OK", "Cancel"}, {0, 1, "确定", "取消"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(MyMessageBox::ButtonText(MyMessageBox::kIdOk, c.type, LanguageOf(c.language)),
-              QString::fromUtf8(c.ok));
-    EXPECT_EQ(MyMessageBox::ButtonText(MyMessageBox::kIdCancel, c.type, LanguageOf(c.language)),
-              QString::fromUtf8(c.cancel));
+    EXPECT_EQ(
+        SkinnedMessageBox::ButtonText(SkinnedMessageBox::kIdOk, c.type, LanguageOf(c.language)),
+        QString::fromUtf8(c.ok));
+    EXPECT_EQ(
+        SkinnedMessageBox::ButtonText(SkinnedMessageBox::kIdCancel, c.type, LanguageOf(c.language)),
+        QString::fromUtf8(c.cancel));
   }
 }
 
-TEST(MyMessageBox, AnswersAndShowsTextVerbatim) {
+TEST(SkinnedMessageBox, AnswersAndShowsTextVerbatim) {
   struct Case {
-    std::function<void(MyMessageBox&)> act;
+    std::function<void(SkinnedMessageBox&)> act;
     int result;
   };
   const Case cases[] = {
-      {[](MyMessageBox& box) { box.Button(MyMessageBox::kIdOk)->click(); }, MyMessageBox::kIdOk},
-      {[](MyMessageBox& box) { box.Button(MyMessageBox::kIdCancel)->click(); },
-       MyMessageBox::kIdCancel},
-      {[](MyMessageBox& box) { box.close(); }, MyMessageBox::kIdCancel},  // the close box
-      {[](MyMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, MyMessageBox::kIdCancel},
+      {[](SkinnedMessageBox& box) { box.Button(SkinnedMessageBox::kIdOk)->click(); },
+       SkinnedMessageBox::kIdOk},
+      {[](SkinnedMessageBox& box) { box.Button(SkinnedMessageBox::kIdCancel)->click(); },
+       SkinnedMessageBox::kIdCancel},
+      {[](SkinnedMessageBox& box) { box.close(); }, SkinnedMessageBox::kIdCancel},  // the close box
+      {[](SkinnedMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); },
+       SkinnedMessageBox::kIdCancel},
       // Every way out but OK counts as Cancel, so the keys are told apart by Enter's OK.
-      {[](MyMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, MyMessageBox::kIdOk},
+      {[](SkinnedMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); },
+       SkinnedMessageBox::kIdOk},
   };
   for (const Case& c : cases) {
-    MyMessageBox box;
+    SkinnedMessageBox box;
     QTimer::singleShot(0, &box, [&] { c.act(box); });
     EXPECT_EQ(box.Show(QStringLiteral("Delete 100% of <b>%s</b>?"), QStringLiteral("Vantorel"), 4,
                        Language::kEnglish),
               c.result);
     EXPECT_EQ(box.Text(), QStringLiteral("Delete 100% of <b>%s</b>?"));
     EXPECT_EQ(box.windowTitle(), QStringLiteral("Vantorel"));
-    EXPECT_EQ(box.Button(MyMessageBox::kIdCancel)->text(), QStringLiteral("No"));
+    EXPECT_EQ(box.Button(SkinnedMessageBox::kIdCancel)->text(), QStringLiteral("No"));
   }
 }
 

@@ -42,14 +42,14 @@ struct Board {
   }
 };
 
-TEST(MyBitmapButton, SizeAndFrames) {
+TEST(SkinnedButton, SizeAndFrames) {
   Board board;
-  MyBitmapButton add(1010, &board.widget);
+  SkinnedButton add(1010, &board.widget);
   ASSERT_TRUE(add.SetBitmap(res::kAddButtonEn, qRgb(0, 0, 0), false, true));
   EXPECT_EQ(add.size(), QSize(64, 18));
   EXPECT_EQ(add.FrameIndex(), 1);
 
-  MyBitmapButton box(1039, &board.widget);
+  SkinnedButton box(1039, &board.widget);
   ASSERT_TRUE(box.SetBitmap(res::kCheckBox, kRed, true, true));
   EXPECT_EQ(box.size(), QSize(16, 17));
   box.SetCheck(1);
@@ -63,17 +63,17 @@ TEST(MyBitmapButton, SizeAndFrames) {
   const QImage face = box.grab().toImage();
   EXPECT_EQ(face.pixel(8, 8), strip.pixel(4 * 16 + 8, 8));
 
-  MyBitmapButton missing(5, &board.widget);
+  SkinnedButton missing(5, &board.widget);
   missing.resize(30, 30);
   EXPECT_FALSE(missing.SetBitmap(9999, kRed, false, true));
   EXPECT_EQ(missing.size(), QSize(30, 30));
 }
 
-TEST(MyBitmapButton, ClicksOnlyFromAPressReleasedInside) {
+TEST(SkinnedButton, ClicksOnlyFromAPressReleasedInside) {
   Board board;
-  MyBitmapButton button(1004, &board.widget);
+  SkinnedButton button(1004, &board.widget);
   ASSERT_TRUE(button.SetBitmap(res::kCalibrateButtonEn, kRed, false, true));
-  QSignalSpy clicks(&button, &MyBitmapButton::clicked);
+  QSignalSpy clicks(&button, &SkinnedButton::clicked);
 
   QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(button.State(), ButtonState::kPressed);
@@ -119,7 +119,7 @@ TEST(MyBitmapButton, ClicksOnlyFromAPressReleasedInside) {
 
 // Bar length as the screen shows it: the bar's right end lands at x = 5 + length - 1, less
 // the columns its rounded end leaves transparent.
-int GrabbedBarLength(MyBitmapProgress& progress, const QImage& trough, const QImage& bar) {
+int GrabbedBarLength(SkinnedProgressBar& progress, const QImage& trough, const QImage& bar) {
   const QImage shown = progress.grab().toImage().convertToFormat(QImage::Format_RGB32);
   const int y = shown.height() / 2;
   int last = -1;
@@ -131,9 +131,9 @@ int GrabbedBarLength(MyBitmapProgress& progress, const QImage& trough, const QIm
   return last + clearEnd - 5 + 1;
 }
 
-TEST(MyBitmapProgress, BarLengthFollowsThePosition) {
+TEST(SkinnedProgressBar, BarLengthFollowsThePosition) {
   Board board;
-  MyBitmapProgress progress(&board.widget);
+  SkinnedProgressBar progress(&board.widget);
   ASSERT_TRUE(progress.SetBitmaps(res::kProgressTrough, res::kProgressBar,
                                   res::kProgressBarAlternative, qRgb(255, 255, 255)));
   EXPECT_EQ(progress.size(), QSize(245, 13));
@@ -155,7 +155,7 @@ TEST(MyBitmapProgress, BarLengthFollowsThePosition) {
   }
   progress.SetPos(24);
   const QImage ordinary = progress.grab().toImage();
-  progress.SetBarMode(BarMode::kAlternative);
+  progress.SetRunHealth(RunHealth::kAlternative);
   EXPECT_NE(progress.grab().toImage(), ordinary);  // the alternative bar
   progress.SetRange(48, 0);                        // reversed: not even the trough
   const QImage reversed = progress.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -187,12 +187,12 @@ TEST(SkinImage, RoundCornersClearTheCornersOnly) {
   }
 }
 
-TEST(MyBitmapTabCtrl, CellsFollowSelectionAndHover) {
+TEST(SkinnedTabBar, CellsFollowSelectionAndHover) {
   Board board;
-  MyBitmapTabCtrl tabs(&board.widget);
+  SkinnedTabBar tabs(&board.widget);
   ASSERT_TRUE(tabs.SetBitmap(res::kTabStripEn, kRed));
   EXPECT_EQ(tabs.size(), QSize(309, 30));
-  QSignalSpy changes(&tabs, &MyBitmapTabCtrl::selectionChanged);
+  QSignalSpy changes(&tabs, &SkinnedTabBar::selectionChanged);
   tabs.SetCurSel(1);
   MoveTo(tabs, QPoint(103 * 2 + 10, 10));
   EXPECT_EQ(tabs.CellOf(1), 5);
