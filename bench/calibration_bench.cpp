@@ -32,7 +32,7 @@ class TimingHost final : public vantorel::CalibrationHost {
   void SetProgressPos(int) override {}
   void SetProgressMode(vantorel::RunHealth) override {}
   bool RunPrompt(vantorel::Language) override { return false; }
-  void SetCorrection(const int64_t*) override {}
+  void SetCorrection(std::optional<int64_t>) override {}
   void StartClock() override {}
   void StopClock() override {}
   void SaveSettings(const vantorel::SettingsRecord&) override {}
@@ -61,10 +61,10 @@ int main(int argc, char** argv) {
   if (list == "builtin") {
     run.SetServers(vantorel::BuiltInServers());
   } else {
-    run.Settings().bDefualtServers = 0;
+    run.Settings().defaultServers = false;
     run.SetServers(vantorel::SplitServerList(list));
   }
-  run.Settings().nSelNTPServerIndex = -1;
+  run.Settings().serverIndex = -1;
   run.SelectInitialServer();
   int failed = 0;
   for (int i = 0; i < runs; ++i) {

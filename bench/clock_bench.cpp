@@ -43,7 +43,7 @@ std::vector<double> Run(const char* name, int seconds, bool loaded) {
   vantorel::ClockEngine engine;
   LatenessTarget target(engine);
   const int64_t halfSecond = 5'000'000;
-  engine.SetCorrection(&halfSecond);
+  engine.SetCorrection(halfSecond);
   const double cpuBefore = vantorel::bench::ProcessCpuSeconds();
   engine.Start();
   std::this_thread::sleep_for(1500ms);  // alignment: the first ticks are not on a boundary

@@ -35,7 +35,7 @@ void Run(const char* name, int frames, bool loaded) {
   for (int f = 0; f < frames; ++f) {
     const double cpuBefore = vantorel::bench::ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    transmitter.StartTransmission(nullptr, nullptr, 1);
+    transmitter.StartTransmission(std::nullopt, vantorel::TimeSource::kNotCalibrated);
     while (transmitter.Busy()) std::this_thread::sleep_for(20ms);
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     cpu += vantorel::bench::ProcessCpuSeconds() - cpuBefore;

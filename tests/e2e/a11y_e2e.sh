@@ -257,7 +257,7 @@ check "weston starts headless" eventually 5 test -S "$XDG_RUNTIME_DIR/vantorel-w
 QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=vantorel-wl DISPLAY= start_program \
   "[Vantorel]\nbWelcomeScreen=0\nbDefualtServers=0\nstrServers=$SERVERS\n"
 check "wayland: the window opens, calibrated" eventually 20 in_tree 'label "Calibrated"'
-for _ in 1 2 3; do
+for _ in $(seq 1 "$frame_tries"); do
   before=$(cuts)
   shown=$(grep -c 'signal: the screen showed' "$work/app.log" || true)
   a11y press Vantorel push-button Calibrate || true

@@ -268,6 +268,10 @@ expected() {
 }
 # How many frames the program has cut for a late step, by its log (LOG, $work/app.log).
 cuts() { grep -c 'signal: frame cut' "${1:-$work/app.log}" || true; }
+# How many times a test presses for a frame when the program cuts it for a late step, as its
+# window tells the user to press again. A cut is the right answer on a machine whose X server
+# itself waits for its turn; beside a build three in a row were seen.
+frame_tries=8
 cut_since() { (($(cuts "${2:-$work/app.log}") > $1)); }
 # A measuring instrument run ahead of the machine's other work where the system allows (as
 # root: real-time, above the program's own raised threads): a watch has a sensor and a chip

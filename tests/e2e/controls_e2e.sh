@@ -82,7 +82,7 @@ for lang in 0 1; do
   # Calibrate: the signal area flashes white. Read without grabbing the server, whose grab
   # holds the flash's paints; a frame the busy machine cut is pressed again, as the user is told.
   saw_white=0
-  for _ in 1 2 3; do
+  for _ in $(seq 1 "$frame_tries"); do
     before=$(cuts)
     click "$window" 392 290
     for _ in $(seq 1 40); do

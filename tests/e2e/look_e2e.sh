@@ -236,7 +236,7 @@ area_colours() {
     -unique-colors -depth 8 txt:- | awk -F'[()]' 'NR > 1 { print $2 }' >>"$colours"
 }
 # A frame the busy machine had the program cut before its light was seen: Return again.
-for _ in 1 2 3; do
+for _ in $(seq 1 "$frame_tries"); do
   cut_before=$(cuts)
   xdotool windowfocus --sync "$window" key Return
   until_time=$((SECONDS + 10))

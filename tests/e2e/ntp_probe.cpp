@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[3]));
   while (std::chrono::steady_clock::now() < end) {
     vantorel::SntpResult result;
-    if (client.Query(argv[1], result, static_cast<uint16_t>(std::atoi(argv[2])))) return 0;
+    if (!client.Query(argv[1], result, static_cast<uint16_t>(std::atoi(argv[2])))) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return 1;

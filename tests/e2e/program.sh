@@ -119,12 +119,12 @@ weekday_shown() {  # any light text pixel across the weekday line
 # read_frame KEY [LOG]: one frame sent by the key to $window and read by the virtual watch
 # ($watch), as a person sets a watch. A frame the program cut for a late step (its log says
 # so, and the area went dark at once) is one no watch takes, and the key is pressed again, up
-# to three times; one it did not cut must decode. The watch's account is left in
+# to $frame_tries times; one it did not cut must decode. The watch's account is left in
 # $work/watch.out and watch.err, the cuts in $frame_cuts.
 read_frame() {
   local key=$1 log=${2:-$work/app.log} try before status pid
   frame_cuts=0
-  for try in 1 2 3; do
+  for try in $(seq 1 "$frame_tries"); do
     rm -f "$work/watch.ready"
     instrument "$watch" --frames 1 --timeout 15 --ready-file "$work/watch.ready" \
       >"$work/watch.out" 2>"$work/watch.err" &

@@ -140,7 +140,7 @@ stage() {  # stage NAME ENVIRONMENT...: the program started with that environmen
     line=$(grep '^frame 1 ' "$work/watch.out" || true)
   }
   right() { [[ -n "$line" && "$(cut -d" " -f3,4 <<<"$line")" == "$(expected "$line" local)" ]]; }
-  for try in 1 2 3; do
+  for try in $(seq 1 "$frame_tries"); do
     read_wl_frame
     ((was_cut)) || break
     echo "  $name: the program cut the frame for a late step; the key again"

@@ -18,20 +18,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   vantorel::SettingsRecord record;
   vantorel::LoadSettings(&record, file);
-  if (record.nSelLanguageIndex != 0 && record.nSelLanguageIndex != 1) __builtin_trap();
-  if (record.strServers && (record.strServers->empty() || record.bDefualtServers != 0))
-    __builtin_trap();
-  if (record.bTimeZoneUnset != 0 && record.nSelTimeZoneIndex != -1) __builtin_trap();
+  if (record.languageIndex != 0 && record.languageIndex != 1) __builtin_trap();
+  if (record.servers && (record.servers->empty() || record.defaultServers)) __builtin_trap();
+  if (record.zoneUnset && record.zoneIndex != -1) __builtin_trap();
   record.loaded = nullptr;  // every key is written, not only the changed ones
   if (!vantorel::SaveSettings(&record, false, file)) return 0;
   vantorel::SettingsRecord again;
   vantorel::LoadSettings(&again, file);
   // A saved "no zone" reads back as the stored number -1 (resolved like no zone later on);
   // every other value comes back as it was.
-  again.bTimeZoneUnset = record.bTimeZoneUnset;
+  again.zoneUnset = record.zoneUnset;
   // Text after a line break or NUL cannot survive in a one-line value; the rest must.
-  if (!record.strServers ||
-      record.strServers->find_first_of(std::string("\r\n\0", 3)) == std::string::npos) {
+  if (!record.servers ||
+      record.servers->find_first_of(std::string("\r\n\0", 3)) == std::string::npos) {
     if (!(again == record)) __builtin_trap();
   }
   return 0;

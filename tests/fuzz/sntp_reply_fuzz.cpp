@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(buffer.data(), data, length);
   const auto request = BuildNtpRequest(NtpTimestamp{uint64_t{3'900'000'000} << 24}, 0x5A);
   const NtpWireTimestamp sent = RequestTransmitBytes(request);
-  const uint32_t check = CheckNtpReply(buffer, length, sent);
+  const std::error_code check = CheckNtpReply(buffer, length, sent);
   const NtpReply reply = ParseNtpReply(buffer);
-  if (check == 0) {
+  if (!check) {
     if (reply.mode != 4 || reply.stratum < 1 || reply.stratum > 15 || reply.leapIndicator == 3 ||
         reply.transmit.Value() == 0 ||
         std::memcmp(&buffer[kNtpOriginateOffset], sent.data(), 8) != 0) {

@@ -119,7 +119,7 @@ bool ChronydServer::WaitUntilServing() {
     }
     SntpResult result;
     // Query accepts only a synchronised mode-4 reply (LI not 3).
-    if (client.Query("127.0.0.1", result, m_port)) return true;
+    if (!client.Query("127.0.0.1", result, m_port)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;

@@ -53,7 +53,7 @@ bool ChronydServer::WaitUntilServing() {
   const auto limit = std::chrono::steady_clock::now() + kStartLimit;
   while (std::chrono::steady_clock::now() < limit) {
     SntpResult result;
-    if (client.Query("127.0.0.1", result, m_port)) return true;
+    if (!client.Query("127.0.0.1", result, m_port)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;

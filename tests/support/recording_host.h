@@ -25,13 +25,13 @@ class RecordingHost final : public CalibrationHost {
     Add("prompt " + std::to_string(IndexOf(language)));
     return promptAnswer;
   }
-  void SetCorrection(const int64_t* correction) override {
+  void SetCorrection(std::optional<int64_t> correction) override {
     Add(correction ? "correction " + std::to_string(*correction) : std::string("no correction"));
   }
   void StartClock() override { Add("start clock"); }
   void StopClock() override { Add("stop clock"); }
   void SaveSettings(const SettingsRecord& record) override {
-    Add("save " + std::to_string(record.nSelNTPServerIndex));
+    Add("save " + std::to_string(record.serverIndex));
   }
 
   std::vector<std::string> Calls() {

@@ -36,8 +36,9 @@ class FixedNetwork final : public platform::NetworkState {
 class ScriptedSntp final : public SntpExchange {
  public:
   struct Answer {
-    std::optional<double> offset;                        // answered, with this offset
-    uint32_t error = platform::kErrorConnectionRefused;  // else this; kErrorTimedOut: silence
+    std::optional<double> offset;  // answered, with this offset
+    // Else this; NetError::kTimedOut: silence.
+    std::error_code error = platform::NetError::kConnectionRefused;
     std::chrono::milliseconds delay{1};
   };
   // Given when a request arrives and when that address's earlier ones did.
@@ -64,16 +65,13 @@ class ScriptedSntp final : public SntpExchange {
     }
     return out;
   }
-  bool Send(uint64_t ticket, const platform::NetAddress& address, uint16_t port,
-            uint32_t* error) override {
+  std::error_code Send(uint64_t ticket, const platform::NetAddress& address,
+                       uint16_t port) override {
     std::function<void(size_t)> hook;
     size_t count = 0;
     {
       std::lock_guard guard(m_mutex);
-      if (m_abandoned) {
-        *error = platform::kErrorInterrupted;
-        return false;
-      }
+      if (m_abandoned) return platform::NetError::kInterrupted;
       const std::string label = m_labels.at(address);
       asked.push_back(label);
       count = asked.size();
@@ -81,7 +79,7 @@ class ScriptedSntp final : public SntpExchange {
       std::vector<TimePoint>& earlier = m_arrivals[label];
       Answer answer;
       if (silent.count(label) != 0) {
-        answer.error = platform::kErrorTimedOut;
+        answer.error = platform::NetError::kTimedOut;
         m_heldSilent = true;
       } else if (const auto behaviour = behaviours.find(label); behaviour != behaviours.end()) {
         answer = behaviour->second(m_now, earlier);
@@ -90,13 +88,13 @@ class ScriptedSntp final : public SntpExchange {
         script.pop_front();
       }
       earlier.push_back(m_now);
-      const bool silence = !answer.offset && answer.error == platform::kErrorTimedOut;
+      const bool silence = !answer.offset && answer.error == platform::NetError::kTimedOut;
       const TimePoint end = m_now + (silence ? std::chrono::milliseconds(timeout) : answer.delay);
       m_pending[ticket] = {end, answer};
       hook = onSend;
     }
     if (hook) hook(count);
-    return true;
+    return {};
   }
   std::vector<SntpOutcome> Wait(TimePoint until) override {
     std::unique_lock guard(m_mutex);
@@ -117,7 +115,7 @@ class ScriptedSntp final : public SntpExchange {
       SntpOutcome outcome;
       outcome.ticket = at->first;
       outcome.answered = at->second.answer.offset.has_value();
-      outcome.error = outcome.answered ? 0 : at->second.answer.error;
+      if (!outcome.answered) outcome.error = at->second.answer.error;
       outcome.result.clockOffset = at->second.answer.offset.value_or(0.0);
       ended.push_back(outcome);
       at = m_pending.erase(at);

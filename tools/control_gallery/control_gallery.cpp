@@ -55,13 +55,7 @@ void FourFaces(QWidget& board, std::vector<Shot>& shots, const QString& name,
                const std::function<void(Control&)>& setUp) {
   const char* faces[4] = {"disabled", "normal", "hover", "pressed"};
   for (int face = 0; face < 4; ++face) {
-    auto control = [&] {
-      if constexpr (std::is_same_v<Control, SkinnedButton>) {
-        return std::make_unique<Control>(0, &board);
-      } else {
-        return std::make_unique<Control>(&board);
-      }
-    }();
+    auto control = std::make_unique<Control>(&board);
     setUp(*control);
     control->show();
     if (face == 0) control->setEnabled(false);
@@ -145,11 +139,11 @@ int main(int argc, char** argv) {
       b.SetBitmap(skin.id, skin.key, false, true);
     });
   }
-  for (const int checked : {0, 1}) {
+  for (const bool checked : {false, true}) {
     FourFaces<SkinnedButton>(board, shots, checked ? "check box, checked" : "check box",
                              [&](SkinnedButton& b) {
                                b.SetBitmap(res::kCheckBox, kRedKey, true, true);
-                               b.SetCheck(checked);
+                               b.SetChecked(checked);
                              });
   }
   for (const int mode : {0, 1}) {
@@ -168,7 +162,7 @@ int main(int argc, char** argv) {
     for (int selected = 0; selected < 3; ++selected) {
       SkinnedTabBar tabs(&board);
       tabs.SetBitmap(strip, kRedKey);
-      tabs.SetCurSel(selected);
+      tabs.SetCurrentTab(selected);
       const int hover = (selected + 1) % 3;
       QMouseEvent move(QEvent::MouseMove, QPointF(103 * hover + 20, 10),
                        QPointF(103 * hover + 20, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -191,8 +185,8 @@ int main(int argc, char** argv) {
                                  c.SetTextColors(QColor(240, 240, 240), QColor(128, 128, 128));
                                  c.SetTextMargins(20, 0, 30, 0);
                                  c.LoadSkin(skin.id, skin.key);
-                                 c.AddString("(GMT+08:00) Beijing, Chongqing");
-                                 c.SetCurSel(0);
+                                 c.addItem(QString::fromUtf8("(GMT+08:00) Beijing, Chongqing"));
+                                 c.setCurrentIndex(0);
                                });
   }
   {
@@ -225,10 +219,10 @@ int main(int argc, char** argv) {
     box.setWindowTitle(QStringLiteral("Vantorel"));
     box.findChild<QLabel*>()->setText(
         InLanguage(language, "Delete the selected server?", "确定要删除这个服务器吗?"));
-    box.Button(SkinnedMessageBox::kIdOk)
-        ->setText(SkinnedMessageBox::ButtonText(SkinnedMessageBox::kIdOk, 4, language));
-    box.Button(SkinnedMessageBox::kIdCancel)
-        ->setText(SkinnedMessageBox::ButtonText(SkinnedMessageBox::kIdCancel, 4, language));
+    using Box = SkinnedMessageBox;
+    for (const Box::Button button : {Box::Button::kAccept, Box::Button::kDecline}) {
+      box.ButtonOf(button)->setText(Box::ButtonText(button, Box::Wording::kYesNo, language));
+    }
     box.show();
     shots.push_back(
         {QStringLiteral("message box, language %1").arg(IndexOf(language)), box.grab().toImage()});

@@ -27,13 +27,12 @@ ClockController::~ClockController() {
 }
 
 void ClockController::Start(bool calibrateNow) {
-  SntpClient::InitializeNetwork();
   {
     std::lock_guard lock(m_mutex);
     m_currentServer = InitialServer(m_settings, m_servers);
   }
   m_engine.SetTarget(this);
-  m_engine.SetCorrection(nullptr);
+  m_engine.SetCorrection(std::nullopt);
   m_engine.Stop();
   SetActions(true);
   if (calibrateNow) Update();
@@ -56,40 +55,46 @@ void ClockController::Shutdown() {
 }
 
 void ClockController::ApplySettings() {
+  // Read under the lock the run's end saves under: a file read before that save and taken
+  // after it would put the run's server position back to what it was.
+  std::unique_lock lock(m_mutex);
+  SettingsRecord fresh;
+  LoadSettings(&fresh, m_services.settingsFile);
+  Apply(std::move(fresh), lock);
+}
+
+void ClockController::ApplySettings(const SettingsRecord& before, const SettingsRecord& after) {
+  std::unique_lock lock(m_mutex);
+  Apply(WithChanges(m_settings, before, after), lock);
+}
+
+void ClockController::Apply(SettingsRecord fresh, std::unique_lock<std::mutex>& lock) {
   std::optional<Language> language;
   std::optional<int32_t> bias;
-  {
-    // Read under the lock the run's end saves under: a file read before that save and taken
-    // after it would put the run's server position back to what it was.
-    std::lock_guard lock(m_mutex);
-    SettingsRecord fresh;
-    LoadSettings(&fresh, m_services.settingsFile);
-    if (m_firstApply || fresh.nSelLanguageIndex != m_settings.nSelLanguageIndex) {
-      language = LanguageOf(fresh.nSelLanguageIndex);
-    }
-    if (m_firstApply || fresh.nSelTimeZoneIndex != m_settings.nSelTimeZoneIndex ||
-        fresh.bDST != m_settings.bDST) {
-      fresh.nSelTimeZoneIndex = ResolveZoneIndex(fresh.nSelTimeZoneIndex, fresh.bTimeZoneUnset != 0,
-                                                 *m_services.hostZone);
-      bias = ZoneBiasMinutes(fresh.nSelTimeZoneIndex, fresh.bDST != 0);
-    }
-    m_firstApply = false;
-
-    std::vector<ServerEntry> servers;
-    if (!fresh.strServers || fresh.bDefualtServers != 0) {
-      servers = BuiltInServers();
-      fresh.bDefualtServers = 1;
-    } else {
-      servers = SplitServerList(*fresh.strServers);
-      if (fresh.nSelNTPServerIndex >= static_cast<int>(servers.size())) {
-        fresh.nSelNTPServerIndex = -1;
-      } else if (fresh.nSelNTPServerIndex >= 0) {
-        m_currentServer = servers[static_cast<size_t>(fresh.nSelNTPServerIndex)].host;
-      }
-    }
-    m_settings = std::move(fresh);
-    m_servers = std::move(servers);
+  if (m_firstApply || fresh.languageIndex != m_settings.languageIndex) {
+    language = LanguageOf(fresh.languageIndex);
   }
+  if (m_firstApply || fresh.zoneIndex != m_settings.zoneIndex || fresh.dst != m_settings.dst) {
+    fresh.zoneIndex = ResolveZoneIndex(fresh.zoneIndex, fresh.zoneUnset, *m_services.hostZone);
+    bias = ZoneBiasMinutes(fresh.zoneIndex, fresh.dst);
+  }
+  m_firstApply = false;
+
+  std::vector<ServerEntry> servers;
+  if (!fresh.servers || fresh.defaultServers) {
+    servers = BuiltInServers();
+    fresh.defaultServers = true;
+  } else {
+    servers = SplitServerList(*fresh.servers);
+    if (fresh.serverIndex >= static_cast<int>(servers.size())) {
+      fresh.serverIndex = -1;
+    } else if (fresh.serverIndex >= 0) {
+      m_currentServer = servers[static_cast<size_t>(fresh.serverIndex)].host;
+    }
+  }
+  m_settings = std::move(fresh);
+  m_servers = std::move(servers);
+  lock.unlock();
   if (bias) m_engine.SetZoneBias(*bias);
   if (language) m_view.ShowLanguage(*language);
 }
@@ -121,28 +126,27 @@ void ClockController::Calibrate() {
   SignalTransmitter* signal = m_signal;
   if (m_shutDown || signal == nullptr || !Actions().calibrate) return;
   if (m_engine.Flags() & ClockEngine::kCorrectionPresent) {
-    const int64_t correction = m_engine.Correction();
-    const int64_t shift = m_engine.ZoneShift();
-    signal->StartTransmission(&correction, &shift, kSignalCalibrated);
+    signal->StartTransmission(ClockOffsets{m_engine.Correction(), m_engine.ZoneShift()},
+                              TimeSource::kCalibrated);
   } else {
-    signal->StartTransmission(nullptr, nullptr, kSignalNotCalibrated);
+    signal->StartTransmission(std::nullopt, TimeSource::kNotCalibrated);
   }
 }
 
 void ClockController::Correct() {
   SignalTransmitter* signal = m_signal;
   if (m_shutDown || signal == nullptr || !Actions().correct) return;
-  signal->StartTransmission(nullptr, nullptr, kSignalNotCalibrated);
+  signal->StartTransmission(std::nullopt, TimeSource::kNotCalibrated);
 }
 
 Language ClockController::CurrentLanguage() const {
   std::lock_guard lock(m_mutex);
-  return LanguageOf(m_settings.nSelLanguageIndex);
+  return LanguageOf(m_settings.languageIndex);
 }
 
 int ClockController::ZoneIndex() const {
   std::lock_guard lock(m_mutex);
-  return m_settings.nSelTimeZoneIndex;
+  return m_settings.zoneIndex;
 }
 
 ActionStates ClockController::Actions() const {
@@ -284,7 +288,7 @@ bool ClockController::RunPrompt(Language) {
   return m_view.AskUseComputerClock(CurrentLanguage());
 }
 
-void ClockController::SetCorrection(const int64_t* correction) {
+void ClockController::SetCorrection(std::optional<int64_t> correction) {
   m_engine.SetCorrection(correction);
 }
 void ClockController::StartClock() {
@@ -299,7 +303,7 @@ void ClockController::StopClock() {
 void ClockController::SaveSettings(const SettingsRecord& record) {
   std::lock_guard lock(m_mutex);
   if (m_run.Servers() == m_servers) {
-    m_settings.nSelNTPServerIndex = record.nSelNTPServerIndex;
+    m_settings.serverIndex = record.serverIndex;
     m_currentServer = m_run.CurrentServer();
   }
   // A failed save has logged its reason already; the user is not told (nothing to do).

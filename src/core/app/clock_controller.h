@@ -53,6 +53,9 @@ class ClockController final : public MessageTarget, private CalibrationHost {
   // Reads the settings file and takes what changed: the language at once, the zone and
   // daylight saving into the clock, the servers from the next run.
   void ApplySettings();
+  // The same for a change saved elsewhere (the settings dialog's OK), without reading the
+  // file back: what differs between the two records, over the settings as they are now.
+  void ApplySettings(const SettingsRecord& before, const SettingsRecord& after);
   // A run with the settings as they are now; nothing while one is under way.
   void StartCalibration();
   // The Update button: a run, with the clock's placeholders while it lasts.
@@ -84,11 +87,14 @@ class ClockController final : public MessageTarget, private CalibrationHost {
   void SetProgressPos(int position) override;
   void SetProgressMode(RunHealth mode) override;
   bool RunPrompt(Language language) override;
-  void SetCorrection(const int64_t* correction) override;
+  void SetCorrection(std::optional<int64_t> correction) override;
   void StartClock() override;
   void StopClock() override;
   void SaveSettings(const SettingsRecord& record) override;
 
+  // Takes a record read or changed under the lock, which it lets go before telling the clock
+  // and the view.
+  void Apply(SettingsRecord fresh, std::unique_lock<std::mutex>& lock);
   // A run on the settings as last applied; nothing while one is under way.
   void StartRun();
   void SignalStarted();

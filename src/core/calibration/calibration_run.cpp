@@ -9,7 +9,6 @@
 
 #include "core/ntp/ntp_packet.h"
 #include "core/ntp/sntp_exchange.h"
-#include "core/platform/last_error.h"
 #include "core/platform/log.h"
 
 namespace vantorel {
@@ -58,11 +57,11 @@ void CalibrationRun::Cancel() {
 }
 
 std::string InitialServer(SettingsRecord& settings, const std::vector<ServerEntry>& servers) {
-  const int index = settings.nSelNTPServerIndex;
+  const int index = settings.serverIndex;
   if (index >= 0 && index < static_cast<int>(servers.size())) {
     return servers[static_cast<size_t>(index)].host;
   }
-  settings.nSelNTPServerIndex = -1;
+  settings.serverIndex = -1;
   return std::string(kLastResortServer);
 }
 
@@ -71,7 +70,7 @@ void CalibrationRun::SelectInitialServer() {
 }
 
 void CalibrationRun::ChooseServer() {
-  int& index = m_settings.nSelNTPServerIndex;
+  int& index = m_settings.serverIndex;
   index = NextPosition(index);
   m_currentServer =
       index < 0 ? std::string(kLastResortServer) : m_servers[static_cast<size_t>(index)].host;
@@ -80,7 +79,7 @@ void CalibrationRun::ChooseServer() {
 int CalibrationRun::NextPosition(int index) const {
   const int count = static_cast<int>(m_servers.size());
   if (count == 0) return -1;
-  if (m_settings.bDefualtServers == 0) return (index < 0 || index + 1 >= count) ? 0 : index + 1;
+  if (!m_settings.defaultServers) return (index < 0 || index + 1 >= count) ? 0 : index + 1;
   // The built-in list: nearest zones first, equally near ones in list order, then the next
   // ring of distance, and after the farthest ring the nearest again.
   const bool current = index >= 0 && index < count;
@@ -110,12 +109,12 @@ std::vector<std::pair<std::string, int>> CalibrationRun::RunOrder() const {
     order.emplace_back(name, position);
   };
   const int count = static_cast<int>(m_servers.size());
-  const int stored = m_settings.nSelNTPServerIndex;
+  const int stored = m_settings.serverIndex;
   if (stored >= 0 && stored < count) add(m_currentServer, stored);
   if (count == 0) add(std::string(kLastResortServer), -1);
   // ChooseServer's own walk: from nowhere, the built-in list goes ring by ring from the
   // nearest; the user's list goes on from the server in use.
-  int position = m_settings.bDefualtServers != 0 ? -1 : stored;
+  int position = m_settings.defaultServers ? -1 : stored;
   for (int i = 0; i < count; ++i) {
     position = NextPosition(position);
     add(m_servers[static_cast<size_t>(position)].host, position);
@@ -246,11 +245,10 @@ CalibrationOutcome CalibrationRun::Run() {
         if (target == nullptr) break;
         ++queries;
         ++target->requests;
-        uint32_t error = 0;
-        const bool out = m_sntp.Send(++ticket, target->address, kNtpPort, &error);
+        const std::error_code error = m_sntp.Send(++ticket, target->address, kNtpPort);
         // When it left, not when the round began: a name looked up meanwhile takes time.
         m_pacing.Sent(target->address, m_sntp.Now());
-        if (out) {
+        if (!error) {
           target->inFlight = true;
           sent[ticket] = static_cast<size_t>(target - targets.data());
         } else {
@@ -285,21 +283,18 @@ CalibrationOutcome CalibrationRun::Run() {
           continue;
         }
         ++failed;
-        switch (outcome.error) {
-          case kNtpErrorKissRate:
-            m_pacing.RateLimited(target.address, m_sntp.Now());
-            target.left = true;
-            break;
-          case kNtpErrorKissDeny:
-            m_pacing.Denied(target.address);
-            target.left = true;
-            break;
-          case kNtpErrorKissOfDeath:
-          case platform::kErrorConnectionRefused:  // no server there: asking again won't help
-            target.left = true;
-            break;
-          default:
-            target.left = ++target.failures >= kFailuresPerServer;
+        if (outcome.error == NtpError::kKissRate) {
+          m_pacing.RateLimited(target.address, m_sntp.Now());
+          target.left = true;
+        } else if (outcome.error == NtpError::kKissDeny) {
+          m_pacing.Denied(target.address);
+          target.left = true;
+        } else if (outcome.error == NtpError::kKissOfDeath ||
+                   // no server there: asking again won't help
+                   outcome.error == platform::NetError::kConnectionRefused) {
+          target.left = true;
+        } else {
+          target.left = ++target.failures >= kFailuresPerServer;
         }
       }
       m_host.SetProgressMode(ended > 0 && static_cast<double>(successes) / ended > kGoodRatio
@@ -311,7 +306,7 @@ CalibrationOutcome CalibrationRun::Run() {
     m_host.SetProgressPos(total);
   }
   if (firstGood && order[*firstGood].second >= 0) {
-    m_settings.nSelNTPServerIndex = order[*firstGood].second;
+    m_settings.serverIndex = order[*firstGood].second;
     m_currentServer = order[*firstGood].first;
   }
 
@@ -327,13 +322,13 @@ CalibrationOutcome CalibrationRun::Run() {
     outcome.longestDelay = longest;
     platform::Log("calibrated: %+.3f ms from %d offsets (%+.3f to %+.3f ms), delays up to %.3f ms",
                   sum / successes * 1e3, successes, lowest * 1e3, highest * 1e3, longest * 1e3);
-    m_host.SetCorrection(&outcome.correction);
+    m_host.SetCorrection(outcome.correction);
     m_host.StartClock();
     m_host.SetProgressMode(RunHealth::kNormal);
   } else {
     m_host.SetProgressMode(RunHealth::kAlternative);
-    if (m_host.RunPrompt(LanguageOf(m_settings.nSelLanguageIndex))) {
-      m_host.SetCorrection(nullptr);
+    if (m_host.RunPrompt(LanguageOf(m_settings.languageIndex))) {
+      m_host.SetCorrection(std::nullopt);
       m_host.StartClock();
     } else {
       m_host.StopClock();

@@ -32,7 +32,7 @@ class CalibrationHost {
   // True when the user chose to go on with the computer's own clock.
   virtual bool RunPrompt(Language language) = 0;
   // The correction in 100 ns units, or none; then the engine starts or stops.
-  virtual void SetCorrection(const int64_t* correction) = 0;
+  virtual void SetCorrection(std::optional<int64_t> correction) = 0;
   virtual void StartClock() = 0;
   virtual void StopClock() = 0;
   virtual void SaveSettings(const SettingsRecord& record) = 0;

@@ -35,8 +35,8 @@ ClockEngine::~ClockEngine() {
   if (m_thread.joinable()) m_thread.join();
 }
 
-bool ClockEngine::SetCorrection(const int64_t* correction) {
-  if (correction != nullptr) {
+void ClockEngine::SetCorrection(std::optional<int64_t> correction) {
+  if (correction) {
     m_correction = *correction;
     m_flags |= kCorrectionPresent;
   } else {
@@ -45,7 +45,6 @@ bool ClockEngine::SetCorrection(const int64_t* correction) {
   }
   m_lastDate = 0;
   Send(kMsgClockCorrection, 0, 0);
-  return true;
 }
 
 void ClockEngine::SetZoneBias(int32_t biasMinutes) {

@@ -35,7 +35,7 @@ class ClockEngine {
   void SetTarget(MessageTarget* target) { m_target = target; }
   // With a value: the correction in 100 ns units, marked present; without: 0, not present.
   // Either way the next tick sends the date again; the target hears kMsgClockCorrection.
-  bool SetCorrection(const int64_t* correction);
+  void SetCorrection(std::optional<int64_t> correction);
   // The displayed zone's bias in minutes (UTC = zone time + bias).
   void SetZoneBias(int32_t biasMinutes);
   bool GetCorrectedTime(platform::SystemTime* time) const;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <system_error>
 
 #include "core/ntp/ntp_timestamp.h"
 
@@ -16,20 +17,23 @@ inline constexpr size_t kNtpOriginateOffset = 24;
 inline constexpr size_t kNtpReceiveOffset = 32;
 inline constexpr size_t kNtpTransmitOffset = 40;
 
-// Last-error codes of a reply that fails a check. Distinct from the socket layer's.
-enum NtpReplyError : uint32_t {
-  kNtpErrorShortReply = 20001,
-  kNtpErrorBadVersion = 20002,
-  kNtpErrorBadMode = 20003,
-  kNtpErrorKissOfDeath = 20004,     // stratum 0, a code other than those below
-  kNtpErrorUnsynchronised = 20005,  // stratum 16 or more
-  kNtpErrorLeapAlarm = 20006,       // LI 3: the server's clock is not synchronised
-  kNtpErrorZeroTransmit = 20007,
-  kNtpErrorTransmitBeforeReceive = 20008,
-  kNtpErrorOriginateMismatch = 20009,  // not the answer to our request: keep waiting
-  kNtpErrorKissRate = 20010,           // kiss code RATE: asked too often
-  kNtpErrorKissDeny = 20011,           // kiss code DENY or RSTR: not to be asked at all
+// Why a reply is not taken: the first check it fails.
+enum class NtpError {
+  kShortReply = 1,
+  kBadVersion,
+  kBadMode,
+  kKissOfDeath,     // stratum 0, a code other than those below
+  kUnsynchronised,  // stratum 16 or more
+  kLeapAlarm,       // LI 3: the server's clock is not synchronised
+  kZeroTransmit,
+  kTransmitBeforeReceive,
+  kOriginateMismatch,  // not the answer to our request: keep waiting
+  kKissRate,           // kiss code RATE: asked too often
+  kKissDeny,           // kiss code DENY or RSTR: not to be asked at all
 };
+const std::error_category& NtpCategory();
+std::error_code make_error_code(NtpError error);
+
 inline constexpr size_t kNtpReferenceIdOffset = 12;
 
 using NtpWireTimestamp = std::array<uint8_t, 8>;
@@ -53,9 +57,12 @@ struct NtpReply {
 // The fields of a reply buffer; bytes the server did not send read as zero.
 NtpReply ParseNtpReply(const std::array<uint8_t, kNtpReplyBufferSize>& buffer);
 
-// 0 when a reply of that length answers the request whose transmit bytes are given and
+// Nothing when a reply of that length answers the request whose transmit bytes are given and
 // comes from a synchronised server; else the first check it fails.
-uint32_t CheckNtpReply(const std::array<uint8_t, kNtpReplyBufferSize>& buffer, size_t length,
-                       const NtpWireTimestamp& requestTransmit);
+std::error_code CheckNtpReply(const std::array<uint8_t, kNtpReplyBufferSize>& buffer, size_t length,
+                              const NtpWireTimestamp& requestTransmit);
 
 }  // namespace vantorel
+
+template <>
+struct std::is_error_code_enum<vantorel::NtpError> : std::true_type {};

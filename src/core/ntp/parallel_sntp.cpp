@@ -4,13 +4,16 @@
 #include <array>
 #include <thread>
 
-#include "core/platform/last_error.h"
-
 namespace vantorel {
+
+using platform::NetError;
 
 ParallelSntp::ParallelSntp(const platform::Clock& clock,
                            std::shared_ptr<platform::NameResolver> resolver)
-    : m_clock(clock), m_resolver(std::move(resolver)), m_nonces(std::random_device{}()) {}
+    : m_clock(clock), m_resolver(std::move(resolver)), m_nonces(std::random_device{}()) {
+  // Early, before the first request: the system's arrival stamps take a moment to start.
+  platform::StartSockets();
+}
 
 ParallelSntp::~ParallelSntp() = default;
 
@@ -21,49 +24,43 @@ std::vector<platform::NetAddress> ParallelSntp::Resolve(const std::string& name)
   return addresses;
 }
 
-bool ParallelSntp::Send(uint64_t ticket, const platform::NetAddress& address, uint16_t port,
-                        uint32_t* error) {
-  if (m_abandoned) {
-    *error = platform::kErrorInterrupted;
-    return false;
-  }
+std::error_code ParallelSntp::Send(uint64_t ticket, const platform::NetAddress& address,
+                                   uint16_t port) {
+  if (m_abandoned) return NetError::kInterrupted;
   auto socket = std::make_unique<platform::UdpSocket>();
-  if (!socket->Create(address.family) || !socket->Connect(address, port)) {
-    *error = platform::LastSocketError();
-    return false;
-  }
+  if (const std::error_code error = socket->Create(address.family)) return error;
+  if (const std::error_code error = socket->Connect(address, port)) return error;
   Pending pending;
   pending.originate = NtpTimestamp::Now(m_clock);
   const auto request = BuildNtpRequest(pending.originate, static_cast<uint8_t>(m_nonces()));
   pending.sentTransmit = RequestTransmitBytes(request);
-  if (!socket->Send(request.data(), request.size())) {
-    *error = platform::LastSocketError();
-    return false;
-  }
+  if (const std::error_code error = socket->Send(request.data(), request.size())) return error;
   pending.deadline = Now() + m_timeout;
   pending.socket = std::move(socket);
   m_pending[ticket] = std::move(pending);
-  return true;
+  return {};
 }
 
 bool ParallelSntp::Read(Pending& pending, SntpOutcome& outcome) {
   outcome.result.originateTime = pending.originate;
   std::array<uint8_t, kNtpReplyBufferSize> buffer{};
   std::chrono::nanoseconds waited{};
-  const long received = pending.socket->Receive(buffer.data(), buffer.size(), &waited);
+  size_t received = 0;
+  const std::error_code error =
+      pending.socket->Receive(buffer.data(), buffer.size(), &received, &waited);
   // T4 is when the answer came, not when this thread got round to it: on a busy machine the
   // two lie milliseconds apart, and all of it would count against the offset.
   outcome.result.destinationTime = NtpTimestamp::FromFileTime(
       m_clock.UtcNow() - static_cast<platform::FileTime>(waited.count() / 100));
-  if (received <= 0) {
-    outcome.error = received == 0 ? kNtpErrorShortReply : platform::LastSocketError();
+  if (error || received == 0) {
+    outcome.error = error ? error : make_error_code(NtpError::kShortReply);
     return true;
   }
-  const uint32_t check =
-      TakeSntpReply(buffer, static_cast<size_t>(received), pending.sentTransmit, outcome.result);
+  const std::error_code check =
+      TakeSntpReply(buffer, received, pending.sentTransmit, outcome.result);
   // Not the answer to this request (stale, duplicated, forged): it waits on for its own.
-  if (check == kNtpErrorOriginateMismatch) return false;
-  outcome.answered = check == 0;
+  if (check == NtpError::kOriginateMismatch) return false;
+  outcome.answered = !check;
   outcome.error = check;
   return true;
 }
@@ -83,10 +80,10 @@ std::vector<SntpOutcome> ParallelSntp::Wait(TimePoint until) {
       std::this_thread::sleep_until(wake);
     } else {
       std::vector<size_t> ready;
-      const auto wait = platform::UdpSocket::WaitAnyReadableUntil(sockets, wake, &ready);
+      std::error_code error;
+      const auto wait = platform::UdpSocket::WaitAnyReadableUntil(sockets, wake, &ready, &error);
       if (wait == platform::UdpSocket::Wait::kFailed) {
         // The wait itself broke: every request fails rather than the run hanging on it.
-        const uint32_t error = platform::LastSocketError();
         for (const uint64_t ticket : tickets) ended.push_back({ticket, false, error, {}});
         m_pending.clear();
         return ended;
@@ -103,7 +100,7 @@ std::vector<SntpOutcome> ParallelSntp::Wait(TimePoint until) {
     const TimePoint now = Now();
     for (auto at = m_pending.begin(); at != m_pending.end();) {
       if (at->second.deadline <= now) {
-        ended.push_back({at->first, false, platform::kErrorTimedOut, {}});
+        ended.push_back({at->first, false, NetError::kTimedOut, {}});
         at = m_pending.erase(at);
       } else {
         ++at;

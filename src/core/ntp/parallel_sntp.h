@@ -23,8 +23,8 @@ class ParallelSntp final : public SntpExchange {
   TimePoint Now() const override { return std::chrono::steady_clock::now(); }
   void SetTimeout(uint32_t ms) override { m_timeout = std::chrono::milliseconds(ms); }
   std::vector<platform::NetAddress> Resolve(const std::string& name) override;
-  bool Send(uint64_t ticket, const platform::NetAddress& address, uint16_t port,
-            uint32_t* error) override;
+  std::error_code Send(uint64_t ticket, const platform::NetAddress& address,
+                       uint16_t port) override;
   std::vector<SntpOutcome> Wait(TimePoint until) override;
   void DropAll() override { m_pending.clear(); }
   void Abandon() override { m_abandoned = true; }

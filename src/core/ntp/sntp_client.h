@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "core/ntp/ntp_packet.h"
 #include "core/ntp/ntp_timestamp.h"
@@ -23,11 +24,11 @@ struct SntpResult {
   double clockOffset = 0.0;      // seconds; positive when our clock is behind the server
 };
 
-// Takes one datagram as the reply to the request whose transmit bytes are given: 0 with the
-// result's fields set, kNtpErrorOriginateMismatch when it answers some other request (keep
-// waiting), else the check it failed. T1 and T4 are the result's already.
-uint32_t TakeSntpReply(const std::array<uint8_t, kNtpReplyBufferSize>& buffer, size_t length,
-                       const NtpWireTimestamp& sentTransmit, SntpResult& result);
+// Takes one datagram as the reply to the request whose transmit bytes are given: nothing with
+// the result's fields set, NtpError::kOriginateMismatch when it answers some other request
+// (keep waiting), else the check it failed. T1 and T4 are the result's already.
+std::error_code TakeSntpReply(const std::array<uint8_t, kNtpReplyBufferSize>& buffer, size_t length,
+                              const NtpWireTimestamp& sentTransmit, SntpResult& result);
 
 // One SNTP request/reply exchange with a named server over UDP.
 class SntpClient final {
@@ -41,19 +42,15 @@ class SntpClient final {
   void SetTimeout(uint32_t ms) { timeoutMs = ms; }
   uint32_t Timeout() const { return timeoutMs; }
 
-  // Sockets need no start-up here; kept for the caller's order of things.
-  static bool InitializeNetwork() { return platform::StartSockets(); }
-
-  // True with every field of the result set. False leaves the failed step's code as the
-  // thread's last error: the socket layer's, 10060 when no valid reply came in time, or one
-  // of the reply checks' codes.
-  bool Query(const std::string& server, SntpResult& result, uint16_t port = 123);
+  // Nothing, with every field of the result set; else what failed: the socket layer's error,
+  // NetError::kTimedOut when no valid reply came in time, or the reply check it failed.
+  std::error_code Query(const std::string& server, SntpResult& result, uint16_t port = 123);
 
   // Delay and offset from the four timestamps of a result.
   static void ComputeOffsetAndDelay(SntpResult& result);
 
-  // Ends a query in progress at once, and fails every later one, leaving kErrorInterrupted as
-  // its error: the owner is going away. Called from another thread than the query's.
+  // Ends a query in progress at once, and fails every later one with NetError::kInterrupted:
+  // the owner is going away. Called from another thread than the query's.
   void Abandon() { m_abandoned = true; }
 
  private:

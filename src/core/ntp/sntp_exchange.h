@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/ntp/sntp_client.h"
@@ -14,9 +15,9 @@ namespace vantorel {
 struct SntpOutcome {
   uint64_t ticket = 0;
   bool answered = false;
-  // When not answered: 10060 for silence, 10061 for a refusal, a reply check's or kiss code's
-  // NtpReplyError, or another socket error.
-  uint32_t error = 0;
+  // When not answered: NetError::kTimedOut for silence, kConnectionRefused for a refusal, a
+  // reply check's or kiss code's NtpError, or another socket error.
+  std::error_code error;
   SntpResult result;
 };
 
@@ -34,9 +35,9 @@ class SntpExchange {
   // Every address a server name stands for; a dotted quad stands for itself. Empty when the
   // name resolves to nothing in time.
   virtual std::vector<platform::NetAddress> Resolve(const std::string& name) = 0;
-  // Sends one request. False, with the error, when it could not leave at all.
-  virtual bool Send(uint64_t ticket, const platform::NetAddress& address, uint16_t port,
-                    uint32_t* error) = 0;
+  // Sends one request; what failed when it could not leave at all.
+  virtual std::error_code Send(uint64_t ticket, const platform::NetAddress& address,
+                               uint16_t port) = 0;
   // Waits until at least one request has ended (answered, failed, timed out) or `until`
   // has come; what ended, in no particular order.
   virtual std::vector<SntpOutcome> Wait(TimePoint until) = 0;

@@ -74,35 +74,6 @@ std::optional<uint32_t> ParseDottedQuad(const std::string& text) {
   return network;
 }
 
-uint32_t SocketErrorFromErrno(int error) {
-  switch (error) {
-    case ETIMEDOUT:
-      return kErrorTimedOut;
-    case ECONNREFUSED:
-      return kErrorConnectionRefused;
-    case EINVAL:
-      return kErrorInvalidArgument;
-    case EACCES:
-      return 10013;
-    case EMSGSIZE:
-      return 10040;
-    case EADDRNOTAVAIL:
-      return 10049;
-    case ENETDOWN:
-      return 10050;
-    case ENETUNREACH:
-      return 10051;
-    case EHOSTUNREACH:
-      return 10065;
-    case EMFILE:
-      return 10024;
-    case ENOBUFS:
-      return 10055;
-    default:
-      return 10000 + static_cast<uint32_t>(error);
-  }
-}
-
 NetAddress NetAddress::V4(uint32_t networkOrder) {
   NetAddress address;
   std::memcpy(address.bytes.data(), &networkOrder, sizeof networkOrder);
@@ -165,7 +136,7 @@ class GetAddrInfoResolver final : public NameResolver {
  public:
   std::vector<NetAddress> Resolve(const std::string& name) override {
     std::vector<NetAddress> addresses;
-    if (!StartSockets()) return addresses;
+    if (StartSockets()) return addresses;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;

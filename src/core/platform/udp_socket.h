@@ -8,28 +8,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "core/platform/net_error.h"
 
 struct sockaddr_storage;
 
 namespace vantorel::platform {
 
-// Socket-layer error codes as callers see them (the platform's numbering).
-inline constexpr uint32_t kErrorTimedOut = 10060;
-inline constexpr uint32_t kErrorConnectionRefused = 10061;
-inline constexpr uint32_t kErrorHostNotFound = 11001;
-inline constexpr uint32_t kErrorInvalidArgument = 10022;
-inline constexpr uint32_t kErrorInterrupted = 10004;  // the caller gave the operation up
-
-// Maps an errno value to the socket-layer code above or its nearest kin.
-uint32_t SocketErrorFromErrno(int error);
-
-// The socket layer's code for the calling thread's last failed socket call.
-uint32_t LastSocketError();
-
-// Readies the socket layer once per process (Windows needs it before any socket); true when
-// sockets can be used.
-bool StartSockets();
+// Readies the socket layer once per process, before the first socket; an error when sockets
+// cannot be used.
+std::error_code StartSockets();
 
 // An IPv4 or IPv6 address, its bytes in network order (IPv4 in the first four).
 struct NetAddress {
@@ -90,23 +80,26 @@ class UdpSocket {
   UdpSocket(const UdpSocket&) = delete;
   UdpSocket& operator=(const UdpSocket&) = delete;
 
-  bool Create(NetAddress::Family family = NetAddress::Family::kV4);
+  // Each returns what failed; an empty code when nothing did.
+  std::error_code Create(NetAddress::Family family = NetAddress::Family::kV4);
   bool IsValid() const { return m_handle != kNoSocket; }
   NetAddress::Family Family() const { return m_family; }
   // Fixes the peer, of the socket's family; the port a plain number.
-  bool Connect(const NetAddress& address, uint16_t port);
-  bool Send(const void* data, size_t length);
-  Wait WaitReadableUntil(std::chrono::steady_clock::time_point deadline);
+  std::error_code Connect(const NetAddress& address, uint16_t port);
+  std::error_code Send(const void* data, size_t length);
+  Wait WaitReadableUntil(std::chrono::steady_clock::time_point deadline,
+                         std::error_code* error = nullptr);
   // Waits until any of the sockets is readable (a pending error counts) or the deadline;
-  // `ready` gets the positions of the readable ones.
+  // `ready` gets the positions of the readable ones, `error` why a failed wait failed.
   static Wait WaitAnyReadableUntil(const std::vector<UdpSocket*>& sockets,
                                    std::chrono::steady_clock::time_point deadline,
-                                   std::vector<size_t>* ready);
-  // Bytes of one datagram (cut to the buffer), or -1 on an error. `waited`, when given, gets
+                                   std::vector<size_t>* ready, std::error_code* error = nullptr);
+  // One datagram: `received` gets its bytes (cut to the buffer). `waited`, when given, gets
   // how long the datagram lay in the socket before this call took it, as the system's own
   // arrival stamp tells; zero where the system keeps none. A thread woken late by a busy
   // machine then still knows when the answer came.
-  long Receive(void* buffer, size_t length, std::chrono::nanoseconds* waited = nullptr);
+  std::error_code Receive(void* buffer, size_t length, size_t* received,
+                          std::chrono::nanoseconds* waited = nullptr);
   void Close();
 
  private:
@@ -116,7 +109,7 @@ class UdpSocket {
   NetAddress::Family m_family = NetAddress::Family::kV4;
   // An error the wait found pending on the socket, for the next receive to report: some
   // socket layers (Wine's) tell a refused datagram only when asked for the socket's error.
-  uint32_t m_pendingError = 0;
+  std::error_code m_pendingError;
 };
 
 }  // namespace vantorel::platform

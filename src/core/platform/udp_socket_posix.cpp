@@ -13,11 +13,13 @@
 
 namespace vantorel::platform {
 
-uint32_t LastSocketError() {
-  return SocketErrorFromErrno(errno);
+namespace {
+std::error_code LastError() {
+  return ErrorFromErrno(errno);
 }
+}  // namespace
 
-bool StartSockets() {
+std::error_code StartSockets() {
   // The system stamps arriving datagrams only while some socket asks it to, and starts a
   // moment after the first one does, later still on a loaded machine: an answer from a server
   // close by could come first and lose its stamp. One socket asking from the start, kept for
@@ -29,48 +31,59 @@ bool StartSockets() {
     return fd;
   }();
   static_cast<void>(keeper);
-  return true;
+  return {};
 }
 
-bool UdpSocket::Create(NetAddress::Family family) {
+std::error_code UdpSocket::Create(NetAddress::Family family) {
   Close();
+  StartSockets();
   m_family = family;
   const int domain = family == NetAddress::Family::kV6 ? AF_INET6 : AF_INET;
   m_handle = ::socket(domain, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (m_handle < 0) return false;
+  if (m_handle < 0) {
+    const std::error_code error = LastError();
+    m_handle = kNoSocket;
+    return error;
+  }
   // Each datagram stamped on arrival; without the stamp a receive reports no wait.
   const int on = 1;
   ::setsockopt(static_cast<int>(m_handle), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
-  return true;
+  return {};
 }
 
-bool UdpSocket::Connect(const NetAddress& address, uint16_t port) {
-  if (address.family != m_family) {
-    errno = EAFNOSUPPORT;
-    return false;
-  }
+std::error_code UdpSocket::Connect(const NetAddress& address, uint16_t port) {
+  if (address.family != m_family)
+    return std::make_error_code(std::errc::address_family_not_supported);
   sockaddr_storage peer;
   const int size = ToSocketAddress(address, port, &peer);
-  return ::connect(static_cast<int>(m_handle), reinterpret_cast<const sockaddr*>(&peer),
-                   static_cast<socklen_t>(size)) == 0;
+  if (::connect(static_cast<int>(m_handle), reinterpret_cast<const sockaddr*>(&peer),
+                static_cast<socklen_t>(size)) == 0) {
+    return {};
+  }
+  return LastError();
 }
 
-bool UdpSocket::Send(const void* data, size_t length) {
+std::error_code UdpSocket::Send(const void* data, size_t length) {
   ssize_t sent;
   do {
     sent = ::send(static_cast<int>(m_handle), data, length, MSG_NOSIGNAL);
   } while (sent < 0 && errno == EINTR);
-  return sent == static_cast<ssize_t>(length);
+  if (sent < 0) return LastError();
+  // A datagram leaves whole or not at all: a short count is a datagram that did not leave.
+  if (sent != static_cast<ssize_t>(length)) return std::make_error_code(std::errc::message_size);
+  return {};
 }
 
-UdpSocket::Wait UdpSocket::WaitReadableUntil(std::chrono::steady_clock::time_point deadline) {
+UdpSocket::Wait UdpSocket::WaitReadableUntil(std::chrono::steady_clock::time_point deadline,
+                                             std::error_code* error) {
   std::vector<size_t> ready;
-  return WaitAnyReadableUntil({this}, deadline, &ready);
+  return WaitAnyReadableUntil({this}, deadline, &ready, error);
 }
 
 UdpSocket::Wait UdpSocket::WaitAnyReadableUntil(const std::vector<UdpSocket*>& sockets,
                                                 std::chrono::steady_clock::time_point deadline,
-                                                std::vector<size_t>* ready) {
+                                                std::vector<size_t>* ready,
+                                                std::error_code* error) {
   ready->clear();
   std::vector<pollfd> entries;
   entries.reserve(sockets.size());
@@ -89,11 +102,16 @@ UdpSocket::Wait UdpSocket::WaitAnyReadableUntil(const std::vector<UdpSocket*>& s
       return Wait::kReadable;
     }
     if (count == 0) return Wait::kTimedOut;
-    if (errno != EINTR) return Wait::kFailed;
+    if (errno != EINTR) {
+      if (error != nullptr) *error = LastError();
+      return Wait::kFailed;
+    }
   }
 }
 
-long UdpSocket::Receive(void* buffer, size_t length, std::chrono::nanoseconds* waited) {
+std::error_code UdpSocket::Receive(void* buffer, size_t length, size_t* received,
+                                   std::chrono::nanoseconds* waited) {
+  *received = 0;
   if (waited != nullptr) *waited = {};
   iovec part{buffer, length};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
@@ -102,11 +120,13 @@ long UdpSocket::Receive(void* buffer, size_t length, std::chrono::nanoseconds* w
   message.msg_iovlen = 1;
   message.msg_control = control;
   message.msg_controllen = sizeof control;
-  ssize_t received;
+  ssize_t bytes;
   do {
-    received = ::recvmsg(static_cast<int>(m_handle), &message, 0);
-  } while (received < 0 && errno == EINTR);
-  if (received < 0 || waited == nullptr) return static_cast<long>(received);
+    bytes = ::recvmsg(static_cast<int>(m_handle), &message, 0);
+  } while (bytes < 0 && errno == EINTR);
+  if (bytes < 0) return LastError();
+  *received = static_cast<size_t>(bytes);
+  if (waited == nullptr) return {};
   for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
     if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
     timespec arrived;
@@ -118,13 +138,13 @@ long UdpSocket::Receive(void* buffer, size_t length, std::chrono::nanoseconds* w
     // The stamp is wall-clock time: a clock set in between makes it meaningless.
     if (age > std::chrono::nanoseconds::zero() && age < std::chrono::seconds(10)) *waited = age;
   }
-  return static_cast<long>(received);
+  return {};
 }
 
 void UdpSocket::Close() {
   if (m_handle != kNoSocket) ::close(static_cast<int>(m_handle));
   m_handle = kNoSocket;
-  m_pendingError = 0;  // only Windows' wait finds one
+  m_pendingError.clear();  // only Windows' wait finds one
 }
 
 }  // namespace vantorel::platform

@@ -62,30 +62,64 @@ std::chrono::nanoseconds AgeOfStamp(WSAMSG& message) {
   return {};
 }
 
+// Winsock's code as the program tells it. On a connected UDP socket the peer's "port
+// unreachable" comes back as a reset: to the caller that is a refusal.
+std::error_code ErrorFromWinsock(int code) {
+  switch (code) {
+    case WSAETIMEDOUT:
+      return NetError::kTimedOut;
+    case WSAECONNREFUSED:
+    case WSAECONNRESET:
+      return NetError::kConnectionRefused;
+    case WSAHOST_NOT_FOUND:
+      return NetError::kHostNotFound;
+    case WSAEINVAL:
+      return NetError::kInvalidArgument;
+    case WSAENETUNREACH:
+    case WSAEHOSTUNREACH:
+      return NetError::kUnreachable;
+    default:
+      return {code, std::system_category()};
+  }
+}
+
+std::error_code LastError() {
+  return ErrorFromWinsock(::WSAGetLastError());
+}
+
+// Winsock for the process's life: started before the first socket, cleaned up at exit.
+class WinsockSession {
+ public:
+  WinsockSession() {
+    WSADATA data;
+    const int code = ::WSAStartup(MAKEWORD(2, 2), &data);
+    if (code != 0) m_error = ErrorFromWinsock(code);
+  }
+  ~WinsockSession() {
+    if (!m_error) ::WSACleanup();
+  }
+  WinsockSession(const WinsockSession&) = delete;
+  WinsockSession& operator=(const WinsockSession&) = delete;
+  std::error_code Error() const { return m_error; }
+
+ private:
+  std::error_code m_error;
+};
+
 }  // namespace
 
-// Winsock's codes are the numbering callers see already. On a connected UDP socket the
-// peer's "port unreachable" comes back as a reset: to the caller that is a refusal.
-uint32_t LastSocketError() {
-  const int code = ::WSAGetLastError();
-  return code == WSAECONNRESET ? kErrorConnectionRefused : static_cast<uint32_t>(code);
+std::error_code StartSockets() {
+  static const WinsockSession session;
+  return session.Error();
 }
 
-bool StartSockets() {
-  static const bool started = [] {
-    WSADATA data;
-    return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  }();
-  return started;
-}
-
-bool UdpSocket::Create(NetAddress::Family family) {
+std::error_code UdpSocket::Create(NetAddress::Family family) {
   Close();
-  if (!StartSockets()) return false;
+  if (const std::error_code error = StartSockets()) return error;
   m_family = family;
   const int domain = family == NetAddress::Family::kV6 ? AF_INET6 : AF_INET;
   const SOCKET handle = ::socket(domain, SOCK_DGRAM, IPPROTO_UDP);
-  if (handle == INVALID_SOCKET) return false;
+  if (handle == INVALID_SOCKET) return LastError();
   m_handle = static_cast<intptr_t>(handle);
   // Each datagram stamped on arrival, where the system can (Windows 10 1809 and later; not
   // Wine): a thread woken late by a busy machine still knows when the answer came.
@@ -94,47 +128,53 @@ bool UdpSocket::Create(NetAddress::Family family) {
   DWORD bytes = 0;
   ::WSAIoctl(handle, SIO_TIMESTAMPING, &stamps, sizeof stamps, nullptr, 0, &bytes, nullptr,
              nullptr);
-  return true;
+  return {};
 }
 
-bool UdpSocket::Connect(const NetAddress& address, uint16_t port) {
-  if (address.family != m_family) {
-    ::WSASetLastError(WSAEAFNOSUPPORT);
-    return false;
-  }
+std::error_code UdpSocket::Connect(const NetAddress& address, uint16_t port) {
+  if (address.family != m_family) return ErrorFromWinsock(WSAEAFNOSUPPORT);
   sockaddr_storage peer;
   const int size = ToSocketAddress(address, port, &peer);
-  return ::connect(Handle(m_handle), reinterpret_cast<const sockaddr*>(&peer), size) == 0;
+  if (::connect(Handle(m_handle), reinterpret_cast<const sockaddr*>(&peer), size) == 0) return {};
+  return LastError();
 }
 
-bool UdpSocket::Send(const void* data, size_t length) {
+std::error_code UdpSocket::Send(const void* data, size_t length) {
   const int sent =
       ::send(Handle(m_handle), static_cast<const char*>(data), static_cast<int>(length), 0);
-  return sent == static_cast<int>(length);
+  if (sent == SOCKET_ERROR) return LastError();
+  // A datagram leaves whole or not at all: a short count is a datagram that did not leave.
+  if (sent != static_cast<int>(length)) return ErrorFromWinsock(WSAEMSGSIZE);
+  return {};
 }
 
 // An error pending on the socket (the peer's port unreachable) counts as readable: the receive
 // then reports it. Windows marks the socket readable for it; Wine tells it only through the
 // socket's error, so that is looked at between short waits.
-UdpSocket::Wait UdpSocket::WaitReadableUntil(std::chrono::steady_clock::time_point deadline) {
+UdpSocket::Wait UdpSocket::WaitReadableUntil(std::chrono::steady_clock::time_point deadline,
+                                             std::error_code* error) {
   std::vector<size_t> ready;
-  return WaitAnyReadableUntil({this}, deadline, &ready);
+  return WaitAnyReadableUntil({this}, deadline, &ready, error);
 }
 
 UdpSocket::Wait UdpSocket::WaitAnyReadableUntil(const std::vector<UdpSocket*>& sockets,
                                                 std::chrono::steady_clock::time_point deadline,
-                                                std::vector<size_t>* ready) {
+                                                std::vector<size_t>* ready,
+                                                std::error_code* error) {
   constexpr auto kSlice = std::chrono::milliseconds(20);
   ready->clear();
-  if (sockets.size() > FD_SETSIZE) return Wait::kFailed;
+  if (sockets.size() > FD_SETSIZE) {
+    if (error != nullptr) *error = NetError::kInvalidArgument;
+    return Wait::kFailed;
+  }
   for (;;) {
     for (size_t i = 0; i < sockets.size(); ++i) {
-      int error = 0;
-      int size = sizeof error;
+      int pending = 0;
+      int size = sizeof pending;
       if (::getsockopt(Handle(sockets[i]->m_handle), SOL_SOCKET, SO_ERROR,
-                       reinterpret_cast<char*>(&error), &size) == 0 &&
-          error != 0) {
-        sockets[i]->m_pendingError = static_cast<uint32_t>(error);
+                       reinterpret_cast<char*>(&pending), &size) == 0 &&
+          pending != 0) {
+        sockets[i]->m_pendingError = ErrorFromWinsock(pending);
         ready->push_back(i);
       }
     }
@@ -150,7 +190,10 @@ UdpSocket::Wait UdpSocket::WaitAnyReadableUntil(const std::vector<UdpSocket*>& s
     wait.tv_sec = static_cast<long>(left.count() / 1'000'000);
     wait.tv_usec = static_cast<long>(left.count() % 1'000'000);
     const int count = ::select(0, &readable, nullptr, nullptr, &wait);
-    if (count < 0) return Wait::kFailed;
+    if (count < 0) {
+      if (error != nullptr) *error = LastError();
+      return Wait::kFailed;
+    }
     if (count > 0) {
       for (size_t i = 0; i < sockets.size(); ++i) {
         if (FD_ISSET(Handle(sockets[i]->m_handle), &readable)) ready->push_back(i);
@@ -160,14 +203,16 @@ UdpSocket::Wait UdpSocket::WaitAnyReadableUntil(const std::vector<UdpSocket*>& s
   }
 }
 
-long UdpSocket::Receive(void* buffer, size_t length, std::chrono::nanoseconds* waited) {
+std::error_code UdpSocket::Receive(void* buffer, size_t length, size_t* received,
+                                   std::chrono::nanoseconds* waited) {
+  *received = 0;
   if (waited != nullptr) *waited = {};
-  if (m_pendingError != 0) {
-    ::WSASetLastError(static_cast<int>(m_pendingError));
-    m_pendingError = 0;
-    return -1;
+  if (m_pendingError) {
+    const std::error_code error = m_pendingError;
+    m_pendingError.clear();
+    return error;
   }
-  int received = SOCKET_ERROR;
+  int bytes = SOCKET_ERROR;
   const LPFN_WSARECVMSG receiveMessage =
       waited != nullptr ? ReceiveMessageFunction(Handle(m_handle)) : nullptr;
   if (receiveMessage != nullptr) {
@@ -179,23 +224,26 @@ long UdpSocket::Receive(void* buffer, size_t length, std::chrono::nanoseconds* w
     message.Control = WSABUF{sizeof control, control};
     DWORD got = 0;
     if (receiveMessage(Handle(m_handle), &message, &got, nullptr, nullptr) == 0) {
-      received = static_cast<int>(got);
+      bytes = static_cast<int>(got);
       *waited = AgeOfStamp(message);
     }
   } else {
-    received = ::recv(Handle(m_handle), static_cast<char*>(buffer), static_cast<int>(length), 0);
+    bytes = ::recv(Handle(m_handle), static_cast<char*>(buffer), static_cast<int>(length), 0);
   }
-  // A datagram longer than the buffer fills it and is cut, as on the other systems.
-  if (received == SOCKET_ERROR && ::WSAGetLastError() == WSAEMSGSIZE) {
-    return static_cast<long>(length);
+  if (bytes == SOCKET_ERROR) {
+    const int code = ::WSAGetLastError();
+    // A datagram longer than the buffer fills it and is cut, as on the other systems.
+    if (code != WSAEMSGSIZE) return ErrorFromWinsock(code);
+    bytes = static_cast<int>(length);
   }
-  return received == SOCKET_ERROR ? -1 : static_cast<long>(received);
+  *received = static_cast<size_t>(bytes);
+  return {};
 }
 
 void UdpSocket::Close() {
   if (m_handle != kNoSocket) ::closesocket(Handle(m_handle));
   m_handle = kNoSocket;
-  m_pendingError = 0;
+  m_pendingError.clear();
 }
 
 }  // namespace vantorel::platform

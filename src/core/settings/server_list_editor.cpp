@@ -9,21 +9,20 @@ void ServerListEditor::FillDefaults() {
   for (size_t i = 0; i < kDefaultServerCount; ++i) m_items.emplace_back(kDefaultServers[i].host);
 }
 
-void ServerListEditor::SetSettings(SettingsRecord* record) {
-  m_record = record;
+ServerListEditor::ServerListEditor() : m_items{std::string(kFallbackServer)}, m_selection(0) {}
+
+void ServerListEditor::SetSettings(SettingsRecord& record) {
+  m_record = &record;
   m_items.clear();
   m_selection = -1;
-  if (record != nullptr) {
-    if (!record->strServers || record->strServers->empty() || record->bDefualtServers != 0) {
-      record->bDefualtServers = 1;
-      FillDefaults();
-    } else {
-      for (const ServerEntry& entry : SplitServerList(*record->strServers))
-        m_items.push_back(entry.host);
-    }
+  if (!record.servers || record.servers->empty() || record.defaultServers) {
+    record.defaultServers = true;
+    FillDefaults();
+  } else {
+    for (const ServerEntry& entry : SplitServerList(*record.servers)) m_items.push_back(entry.host);
   }
   if (!m_items.empty()) {
-    const int stored = record != nullptr ? record->nSelNTPServerIndex : 0;
+    const int stored = record.serverIndex;
     m_selection = stored < static_cast<int>(m_items.size()) ? stored : 0;
     if (m_selection < -1) m_selection = -1;
   } else {
@@ -47,7 +46,7 @@ bool ServerListEditor::Add(const std::string& name) {
   }
   m_items.push_back(name);
   m_selection = static_cast<int>(m_items.size()) - 1;
-  m_record->bDefualtServers = 0;
+  m_record->defaultServers = false;
   return true;
 }
 
@@ -58,7 +57,7 @@ bool ServerListEditor::Edit(const std::string& name) {
     return false;
   }
   m_items[static_cast<size_t>(m_selection)] = name;
-  m_record->bDefualtServers = 0;
+  m_record->defaultServers = false;
   return true;
 }
 
@@ -67,25 +66,23 @@ void ServerListEditor::Delete(bool confirmed) {
   m_items.erase(m_items.begin() + m_selection);
   const int count = static_cast<int>(m_items.size());
   if (m_selection >= count) m_selection = count > 0 ? m_selection - 1 : -1;
-  if (m_record != nullptr) m_record->bDefualtServers = 0;
+  if (m_record != nullptr) m_record->defaultServers = false;
 }
 
 void ServerListEditor::RestoreDefault() {
   const std::string selected =
       m_selection >= 0 ? m_items[static_cast<size_t>(m_selection)] : std::string();
   FillDefaults();
-  if (m_record != nullptr) m_record->bDefualtServers = 1;
+  if (m_record != nullptr) m_record->defaultServers = true;
   m_selection = selected.empty() ? -1 : Find(selected, -1);
   if (m_selection < 0) m_selection = 0;
   m_restored = true;
 }
 
-void ServerListEditor::StoreSettings(const std::function<void(const SettingsRecord&, bool)>& save) {
+void ServerListEditor::StoreSettings() {
   if (m_record == nullptr) return;
-  m_record->nSelNTPServerIndex = m_selection;
-  if (m_record->bDefualtServers != 0) return;
-  m_record->strServers = JoinServerList(m_items);
-  if (save) save(*m_record, m_restored);
+  m_record->serverIndex = m_selection;
+  if (!m_record->defaultServers) m_record->servers = JoinServerList(m_items);
 }
 
 }  // namespace vantorel

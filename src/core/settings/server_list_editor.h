@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +12,12 @@ namespace vantorel {
 // the built-in list, and storing the list and the selection back.
 class ServerListEditor {
  public:
-  // Fills the list from the record (null: the built-in list is not even known; the fallback
-  // server stands alone) and selects the stored server.
-  void SetSettings(SettingsRecord* record);
+  // Before a record is bound the built-in list is not even known: the fallback server stands
+  // alone, and nothing can be edited.
+  ServerListEditor();
+  // Binds the record (it must outlive the editor's use of it), fills the list from it and
+  // selects the stored server.
+  void SetSettings(SettingsRecord& record);
 
   const std::vector<std::string>& Items() const { return m_items; }
   int Selection() const { return m_selection; }
@@ -32,10 +34,8 @@ class ServerListEditor {
   // After the question; a "No" changes nothing.
   void Delete(bool confirmed);
   void RestoreDefault();
-  // The selection and, for the user's own list, the joined list go into the record; then
-  // `save` writes it (with whether the built-in list was restored meanwhile).
-  void StoreSettings(
-      const std::function<void(const SettingsRecord&, bool serverListChanged)>& save);
+  // The selection and, for the user's own list, the joined list go into the record.
+  void StoreSettings();
 
  private:
   int Find(const std::string& name, int skip) const;

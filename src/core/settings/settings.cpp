@@ -35,13 +35,13 @@ std::optional<int32_t> LeadingInt(const std::string& text) {
 }
 
 // A flag reads 1 only from "1" (blanks around it allowed); empty gives the default.
-uint16_t ReadFlag(const std::optional<std::string>& value, uint16_t whenEmpty) {
+bool ReadFlag(const std::optional<std::string>& value, bool whenEmpty) {
   if (!value || value->empty()) return whenEmpty;
-  return TrimWhiteSpace(*value) == "1" ? 1 : 0;
+  return TrimWhiteSpace(*value) == "1";
 }
 
-const char* FlagText(uint16_t flag) {
-  return flag != 0 ? "1" : "0";
+const char* FlagText(bool flag) {
+  return flag ? "1" : "0";
 }
 
 // The record's own values become the ones it knows the file to hold (with the automatic
@@ -49,7 +49,7 @@ const char* FlagText(uint16_t flag) {
 void Rebase(const SettingsRecord& record, bool serverListChanged = false) {
   SettingsRecord values = record;
   values.loaded = nullptr;  // one level: a record's history is not kept
-  if (serverListChanged) values.nSelNTPServerIndex = -1;
+  if (serverListChanged) values.serverIndex = -1;
   record.loaded = std::make_shared<const SettingsRecord>(std::move(values));
 }
 
@@ -127,27 +127,27 @@ void LoadSettings(SettingsRecord* record, const std::filesystem::path& file) {
   };
 
   if (const auto value = read("nSelNTPServerIndex"); value && !value->empty()) {
-    record->nSelNTPServerIndex = LeadingInt(*value).value_or(-1);
+    record->serverIndex = LeadingInt(*value).value_or(-1);
   }
-  record->bWelcomeScreen = ReadFlag(read("bWelcomeScreen"), 1);
-  record->bDST = ReadFlag(read("bDST"), 0);
-  record->nSelLanguageIndex = ReadFlag(read("nSelLanguageIndex"), 0);
+  record->welcomeScreen = ReadFlag(read("bWelcomeScreen"), true);
+  record->dst = ReadFlag(read("bDST"), false);
+  record->languageIndex = ReadFlag(read("nSelLanguageIndex"), false) ? 1 : 0;
   if (const auto value = read("nSelTimeZoneIndex"); value && !value->empty()) {
     if (const auto index = LeadingInt(*value)) {
-      record->nSelTimeZoneIndex = *index;
-      record->bTimeZoneUnset = 0;
+      record->zoneIndex = *index;
+      record->zoneUnset = false;
     }
   }
-  record->bDefualtServers = ReadFlag(read("bDefualtServers"), 1);
+  record->defaultServers = ReadFlag(read("bDefualtServers"), true);
 
   // The whole list is kept however long it is: a list cut short here would be written back
   // cut by the next save.
   std::string servers = read("strServers").value_or(std::string(kNoServer));
   if (servers == kNoServer) servers.clear();
-  if (servers.empty() || record->bDefualtServers != 0) {
-    record->bDefualtServers = 1;
+  if (servers.empty() || record->defaultServers) {
+    record->defaultServers = true;
   } else {
-    record->strServers = std::move(servers);
+    record->servers = std::move(servers);
   }
   if (content.state == platform::ProfileFile::State::kRead) Rebase(*record);
 }
@@ -173,24 +173,40 @@ bool SaveSettings(const SettingsRecord* record, bool serverListChanged,
   auto put = [&](const char* key, bool write, std::string value) {
     if (write) values.emplace_back(key, std::move(value));
   };
-  put("bWelcomeScreen", changed(&SettingsRecord::bWelcomeScreen), FlagText(record->bWelcomeScreen));
-  put("bDST", changed(&SettingsRecord::bDST), FlagText(record->bDST));
-  put("bDefualtServers", changed(&SettingsRecord::bDefualtServers),
-      FlagText(record->bDefualtServers));
-  put("nSelLanguageIndex", changed(&SettingsRecord::nSelLanguageIndex),
-      std::to_string(record->nSelLanguageIndex));
-  put("nSelTimeZoneIndex", changed(&SettingsRecord::nSelTimeZoneIndex),
-      std::to_string(record->nSelTimeZoneIndex));
-  put("nSelNTPServerIndex", serverListChanged || changed(&SettingsRecord::nSelNTPServerIndex),
-      serverListChanged ? "-1" : std::to_string(record->nSelNTPServerIndex));
-  if (record->strServers) {
-    put("strServers", changed(&SettingsRecord::strServers), *record->strServers);
+  put("bWelcomeScreen", changed(&SettingsRecord::welcomeScreen), FlagText(record->welcomeScreen));
+  put("bDST", changed(&SettingsRecord::dst), FlagText(record->dst));
+  put("bDefualtServers", changed(&SettingsRecord::defaultServers),
+      FlagText(record->defaultServers));
+  put("nSelLanguageIndex", changed(&SettingsRecord::languageIndex),
+      std::to_string(record->languageIndex));
+  put("nSelTimeZoneIndex", changed(&SettingsRecord::zoneIndex), std::to_string(record->zoneIndex));
+  put("nSelNTPServerIndex", serverListChanged || changed(&SettingsRecord::serverIndex),
+      serverListChanged ? "-1" : std::to_string(record->serverIndex));
+  if (record->servers) {
+    put("strServers", changed(&SettingsRecord::servers), *record->servers);
   }
   if (!values.empty() && !platform::ProfileFile(file).Write(kSettingsSection, values)) {
     return false;
   }
   Rebase(*record, serverListChanged);
   return true;
+}
+
+SettingsRecord WithChanges(SettingsRecord base, const SettingsRecord& before,
+                           const SettingsRecord& after) {
+  auto take = [&](auto SettingsRecord::*field) {
+    if (after.*field != before.*field) base.*field = after.*field;
+  };
+  take(&SettingsRecord::languageIndex);
+  take(&SettingsRecord::serverIndex);
+  take(&SettingsRecord::zoneIndex);
+  take(&SettingsRecord::defaultServers);
+  take(&SettingsRecord::welcomeScreen);
+  take(&SettingsRecord::dst);
+  take(&SettingsRecord::zoneUnset);
+  take(&SettingsRecord::servers);
+  base.loaded = after.loaded;
+  return base;
 }
 
 std::vector<ServerEntry> BuiltInServers() {

@@ -17,18 +17,19 @@ namespace vantorel {
 inline constexpr std::string_view kSettingsFileName = "Setting.ini";
 inline constexpr std::string_view kSettingsSection = "Vantorel";
 
-// The in-memory image of the settings section; every owner keeps its own copy.
+// The in-memory image of the settings section; every owner keeps its own copy. Each field is
+// stored under the key named beside it.
 struct SettingsRecord {
-  int32_t nSelLanguageIndex = 0;    // 0 English, 1 Chinese
-  int32_t nSelNTPServerIndex = -1;  // -1: the server is chosen automatically
-  int32_t nSelTimeZoneIndex = -1;   // zone table row, -1: none
-  uint16_t bDefualtServers = 1;     // the built-in server list is in use
-  uint16_t bWelcomeScreen = 1;
-  uint16_t bDST = 0;
-  uint16_t bTimeZoneUnset = 1;  // no usable zone row stored: follow the host's zone
-  // The user's server list text; empty (nullopt) while the built-in list is in use, else
-  // never an empty string.
-  std::optional<std::string> strServers;
+  int32_t languageIndex = 0;   // nSelLanguageIndex: 0 English, 1 Chinese
+  int32_t serverIndex = -1;    // nSelNTPServerIndex; -1: the server is chosen automatically
+  int32_t zoneIndex = -1;      // nSelTimeZoneIndex: zone table row, -1: none
+  bool defaultServers = true;  // bDefualtServers: the built-in server list is in use
+  bool welcomeScreen = true;   // bWelcomeScreen
+  bool dst = false;            // bDST
+  bool zoneUnset = true;       // not stored: no usable zone row stored, follow the host's zone
+  // strServers: the user's server list text; empty (nullopt) while the built-in list is in
+  // use, else never an empty string.
+  std::optional<std::string> servers;
 
   // The values as this record read them from the file (its copies share them): a save writes
   // only the keys whose values differ, so a key that another writer saved in the meantime
@@ -39,11 +40,10 @@ struct SettingsRecord {
 
   // The values alone: where a record came from does not make it another record.
   friend bool operator==(const SettingsRecord& a, const SettingsRecord& b) {
-    return a.nSelLanguageIndex == b.nSelLanguageIndex &&
-           a.nSelNTPServerIndex == b.nSelNTPServerIndex &&
-           a.nSelTimeZoneIndex == b.nSelTimeZoneIndex && a.bDefualtServers == b.bDefualtServers &&
-           a.bWelcomeScreen == b.bWelcomeScreen && a.bDST == b.bDST &&
-           a.bTimeZoneUnset == b.bTimeZoneUnset && a.strServers == b.strServers;
+    return a.languageIndex == b.languageIndex && a.serverIndex == b.serverIndex &&
+           a.zoneIndex == b.zoneIndex && a.defaultServers == b.defaultServers &&
+           a.welcomeScreen == b.welcomeScreen && a.dst == b.dst && a.zoneUnset == b.zoneUnset &&
+           a.servers == b.servers;
   }
 };
 
@@ -128,6 +128,13 @@ void LoadSettings(SettingsRecord* record, const std::filesystem::path& file);
 void SaveSettings(const SettingsRecord* record, bool serverListChanged);
 bool SaveSettings(const SettingsRecord* record, bool serverListChanged,
                   const std::filesystem::path& file);
+
+// The fields in which `after` differs from `before`, carried onto `base`; the rest of `base`
+// stays. A copy edited for a while (the settings dialog's) then changes only what its user
+// changed, never a value another writer set meanwhile. The result knows the file as `after`
+// does.
+SettingsRecord WithChanges(SettingsRecord base, const SettingsRecord& before,
+                           const SettingsRecord& after);
 
 // The coding of the user's server list: names joined by ";", empty names skipped on reading.
 std::vector<ServerEntry> SplitServerList(std::string_view text);

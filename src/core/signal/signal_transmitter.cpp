@@ -77,8 +77,7 @@ SignalTransmitter::~SignalTransmitter() {
   if (m_worker.joinable()) m_worker.join();
 }
 
-bool SignalTransmitter::StartTransmission(const int64_t* calibrationOffset,
-                                          const int64_t* zoneShift, int notCalibrated) {
+bool SignalTransmitter::StartTransmission(std::optional<ClockOffsets> offsets, TimeSource source) {
   if (m_busy.exchange(true)) return false;
   if (m_worker.joinable()) m_worker.join();  // the last one has ended; this only reaps it
 
@@ -86,16 +85,17 @@ bool SignalTransmitter::StartTransmission(const int64_t* calibrationOffset,
   // must not delay the first step.
   const SteadyClock::time_point readAt = SteadyClock::now();
   platform::FileTime reading = 0;
-  if (calibrationOffset != nullptr && zoneShift != nullptr) {
-    reading = m_clock.UtcNow() + static_cast<uint64_t>(*calibrationOffset) +
-              static_cast<uint64_t>(*zoneShift);
+  if (offsets) {
+    reading = m_clock.UtcNow() + static_cast<uint64_t>(offsets->correction) +
+              static_cast<uint64_t>(offsets->zoneShift);
   } else {
     reading = m_clock.LocalNow();
   }
   // Started goes out before the worker exists, so it always comes before finished.
   Send(kMsgSignalStarted);
   try {
-    m_worker = std::thread(&SignalTransmitter::Worker, this, reading, readAt, notCalibrated != 0);
+    m_worker = std::thread(&SignalTransmitter::Worker, this, reading, readAt,
+                           source == TimeSource::kNotCalibrated);
   } catch (const std::system_error&) {
     platform::Log("cannot start the signal worker");
     m_busy = false;

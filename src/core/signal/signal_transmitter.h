@@ -18,10 +18,14 @@ namespace vantorel {
 
 class MessageTarget;
 
-// StartTransmission's notCalibrated: whether the frame tells the watch that no server set the
-// time (the plain local clock goes out).
-inline constexpr int kSignalCalibrated = 0;
-inline constexpr int kSignalNotCalibrated = 1;
+// What a frame tells the watch of its time: set by a server, or not (the plain local clock).
+enum class TimeSource { kCalibrated, kNotCalibrated };
+// What a calibrated clock adds to UTC, in 100 ns units: the correction and the shift to the
+// displayed zone.
+struct ClockOffsets {
+  int64_t correction = 0;
+  int64_t zoneShift = 0;
+};
 // kMsgSignalFinished's wParam: the frame went out whole, or was cut for a late step.
 inline constexpr uintptr_t kSignalSent = 0;
 inline constexpr uintptr_t kSignalCut = 1;
@@ -95,10 +99,9 @@ class SignalTransmitter {
     m_target = target;
   }
 
-  // With both offsets the frame carries UTC + offset + shift; with either missing, the plain
-  // local wall clock. False, and nothing sent, while a transmission runs.
-  bool StartTransmission(const int64_t* calibrationOffset, const int64_t* zoneShift,
-                         int notCalibrated);
+  // With offsets the frame carries UTC + correction + shift; without, the plain local wall
+  // clock. False, and nothing sent, while a transmission runs.
+  bool StartTransmission(std::optional<ClockOffsets> offsets, TimeSource source);
 
   bool Busy() const {
     return m_busy;

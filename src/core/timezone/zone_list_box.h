@@ -10,13 +10,13 @@ namespace vantorel {
 class ZoneListBox {
  public:
   virtual ~ZoneListBox() = default;
-  virtual int GetCount() const = 0;
-  virtual void ResetContent() = 0;
-  virtual int AddString(std::string_view text) = 0;
-  virtual int InsertString(int index, std::string_view text) = 0;
-  virtual void DeleteString(int index) = 0;
-  virtual void SetItemData(int index, intptr_t data) = 0;
-  virtual void SetCurSel(int index) = 0;
+  virtual int Count() const = 0;
+  virtual void Clear() = 0;
+  // A row with its text and its value (the zone's hours from UTC, in hundredths).
+  virtual void Append(std::string_view text, int32_t value) = 0;
+  virtual void Insert(int index, std::string_view text, int32_t value) = 0;
+  virtual void Remove(int index) = 0;
+  virtual void Select(int index) = 0;
 };
 
 }  // namespace vantorel

@@ -26,26 +26,24 @@ int32_t ZoneItemData(int index) {
 void FillZoneList(ZoneListBox& list, Language language, int* selected,
                   const platform::HostZone& host) {
   int s = selected != nullptr ? *selected : -1;
-  const bool refresh = list.GetCount() > 0;
-  if (!refresh) list.ResetContent();
+  const bool refresh = list.Count() > 0;
+  if (!refresh) list.Clear();
   for (int i = 0; i < kTimeZoneCount; ++i) {
     const char* text = ListText(kTimeZones[static_cast<size_t>(i)], language);
     if (refresh) {
-      const int at = list.InsertString(i, text);
-      list.SetItemData(at, ZoneItemData(i));
-      if (s == i) list.SetCurSel(i);
+      list.Insert(i, text, ZoneItemData(i));
+      if (s == i) list.Select(i);
       // A list shorter than the table has no old row here.
-      if (i + 1 < list.GetCount()) list.DeleteString(i + 1);
+      if (i + 1 < list.Count()) list.Remove(i + 1);
     } else {
-      const int at = list.AddString(text);
-      list.SetItemData(at, ZoneItemData(i));
+      list.Append(text, ZoneItemData(i));
     }
   }
   // Nor may rows of a longer one outlast the refresh.
-  while (refresh && list.GetCount() > kTimeZoneCount) list.DeleteString(kTimeZoneCount);
+  while (refresh && list.Count() > kTimeZoneCount) list.Remove(kTimeZoneCount);
   if (!IsValidZoneIndex(s)) s = MatchSystemZone(s, host);
   if (s < 0) s = 0;
-  if (!refresh) list.SetCurSel(s);
+  if (!refresh) list.Select(s);
   if (selected != nullptr) *selected = s;
 }
 

@@ -17,15 +17,15 @@ void VantorelApp::Run() {
   ScreenFit::Install();
   InstallAccessibility();
   LoadSettings(&settings);
-  if (settings.bWelcomeScreen != 0) {
-    WelcomeDialog welcome(&settings);
+  if (settings.welcomeScreen) {
+    WelcomeDialog welcome(settings);
     m_welcome = &welcome;
     const bool accepted = welcome.exec() == QDialog::Accepted;
     m_welcome = nullptr;
     if (m_quitting) return;
     if (accepted) SaveSettings(&settings, false);
   }
-  settings.strServers.reset();
+  settings.servers.reset();
   MainWindow window;
   m_window = &window;
   window.exec();

@@ -14,9 +14,9 @@ constexpr int kHeight = 277;
 
 CalibrationPrompt::CalibrationPrompt(Language language, QWidget* parent)
     : SkinnedDialog(parent, Qt::Dialog, kCorner),
-      m_ok(new SkinnedButton(1, this)),
-      m_cancel(new SkinnedButton(2, this)),
-      m_close(new SkinnedButton(1030, this)) {
+      m_ok(new SkinnedButton(this)),
+      m_cancel(new SkinnedButton(this)),
+      m_close(new SkinnedButton(this)) {
   resize(kWidth, kHeight);
   // Centred on the window that asks, wherever it has been moved, not on the screen.
   if (parent != nullptr) {

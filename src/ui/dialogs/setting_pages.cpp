@@ -31,9 +31,9 @@ void SetUpCombo(SkinnedComboBox* combo, int skin, QRgb key) {
 SettingNTPServer::SettingNTPServer(QWidget* parent)
     : SkinnedPage(parent),
       m_list(new SkinnedListBox(this)),
-      m_add(new SkinnedButton(1035, this)),
-      m_edit(new SkinnedButton(1036, this)),
-      m_delete(new SkinnedButton(1037, this)) {
+      m_add(new SkinnedButton(this)),
+      m_edit(new SkinnedButton(this)),
+      m_delete(new SkinnedButton(this)) {
   LoadBackground(res::kServerPage);
   m_list->SetBitmaps(res::kServerList, res::kServerListSelection);
   m_list->move(38, 16);
@@ -53,10 +53,10 @@ SettingNTPServer::SettingNTPServer(QWidget* parent)
   };
   m_confirm = [this](Language language) {
     SkinnedMessageBox box(this);
-    return box.Show(InLanguage(language, "Are you sure you want to delete?",
-                               "确定要删除列表中所选中的NTP服务器地址吗?"),
-                    InLanguage(language, "Confirm detele", "删除确认"),
-                    SkinnedMessageBox::kTypeYesNo, language) == SkinnedMessageBox::kIdOk;
+    return box.Ask(InLanguage(language, "Are you sure you want to delete?",
+                              "确定要删除列表中所选中的NTP服务器地址吗?"),
+                   InLanguage(language, "Confirm detele", "删除确认"),
+                   SkinnedMessageBox::Wording::kYesNo, language);
   };
   connect(m_add, &SkinnedButton::clicked, this, &SettingNTPServer::OnAdd);
   connect(m_edit, &SkinnedButton::clicked, this, &SettingNTPServer::OnEdit);
@@ -80,8 +80,8 @@ void SettingNTPServer::Show() {
   m_list->setCurrentRow(m_editor.Selection());
 }
 
-void SettingNTPServer::SetSettings(SettingsRecord* record) {
-  m_record = record;
+void SettingNTPServer::SetSettings(SettingsRecord& record) {
+  m_record = &record;
   m_editor.SetSettings(record);
   Show();
 }
@@ -113,16 +113,15 @@ void SettingNTPServer::RestoreDefault() {
   Show();
 }
 
-void SettingNTPServer::StoreSettings(const std::filesystem::path& file) {
-  m_editor.StoreSettings(
-      [&](const SettingsRecord& record, bool changed) { SaveSettings(&record, changed, file); });
+void SettingNTPServer::StoreSettings() {
+  m_editor.StoreSettings();
 }
 
 SettingTimezone::SettingTimezone(QWidget* parent, const platform::HostZone& host)
     : SkinnedPage(parent),
       m_host(host),
       m_zones(new SkinnedComboBox(this)),
-      m_dst(new SkinnedButton(1039, this)) {
+      m_dst(new SkinnedButton(this)) {
   m_dst->SetBitmap(res::kCheckBox, kRedKey, true, true);
   SetUpCombo(m_zones, res::kComboZonePage, qRgb(255, 69, 0));
   m_dst->move(345, 42);
@@ -132,15 +131,13 @@ SettingTimezone::SettingTimezone(QWidget* parent, const platform::HostZone& host
   Words().Text(this, words::kDst, words::kZonePageDstBox)->setBuddy(m_dst);
   Words().Text(this, words::kZoneNote, words::kZoneNoteBox);
   Words().Name(m_dst, words::kDst);
-  connect(m_dst, &SkinnedButton::clicked, this,
-          [this] { m_dst->SetCheck(m_dst->GetCheck() == 0 ? 1 : 0); });
+  connect(m_dst, &SkinnedButton::clicked, this, [this] { m_dst->SetChecked(!m_dst->Checked()); });
 }
 
-void SettingTimezone::SetSettings(SettingsRecord* record) {
-  m_record = record;
-  if (record == nullptr) return;
-  m_selected = record->nSelTimeZoneIndex;
-  m_dst->SetCheck(record->bDST != 0 ? 1 : 0);
+void SettingTimezone::SetSettings(SettingsRecord& record) {
+  m_record = &record;
+  m_selected = record.zoneIndex;
+  m_dst->SetChecked(record.dst);
 }
 
 void SettingTimezone::SetLanguage(Language language) {
@@ -153,8 +150,9 @@ void SettingTimezone::SetLanguage(Language language) {
 void SettingTimezone::StoreSettings() {
   if (m_record == nullptr) return;
   // As a 16-bit value: no selection (-1) is stored as 65535, which reads back as no zone.
-  m_record->nSelTimeZoneIndex = static_cast<uint16_t>(m_zones->currentIndex());
-  m_record->bDST = static_cast<uint16_t>(m_dst->GetCheck());
+  m_record->zoneIndex = static_cast<uint16_t>(m_zones->currentIndex());
+  m_record->zoneUnset = false;  // a row is stored now, as a read of the file would tell
+  m_record->dst = m_dst->Checked();
 }
 
 SettingLanguage::SettingLanguage(QWidget* parent)
@@ -181,8 +179,8 @@ void SettingLanguage::keyPressEvent(QKeyEvent* event) {
   if (m_chosen) m_chosen(LanguageOfRow(m_languages->currentIndex()));
 }
 
-void SettingLanguage::SetSettings(const int32_t* language) {
-  if (language != nullptr) m_languages->setCurrentIndex(*language != 0 ? 1 : 0);
+void SettingLanguage::SetSettings(const SettingsRecord& record) {
+  m_languages->setCurrentIndex(record.languageIndex != 0 ? 1 : 0);
 }
 
 void SettingLanguage::SetLanguage(Language language) {

@@ -27,9 +27,10 @@ class SettingNTPServer : public SkinnedPage {
   using Confirm = std::function<bool(Language language)>;
 
   explicit SettingNTPServer(QWidget* parent = nullptr);
-  void SetSettings(SettingsRecord* record);
+  // Edits the record (it must outlive the page's use of it).
+  void SetSettings(SettingsRecord& record);
   void SetLanguage(Language language);
-  void StoreSettings(const std::filesystem::path& file);
+  void StoreSettings();
   void RestoreDefault();
   bool Restored() const { return m_editor.Restored(); }
   void SetNamePrompt(NamePrompt prompt) { m_prompt = std::move(prompt); }
@@ -44,7 +45,7 @@ class SettingNTPServer : public SkinnedPage {
  private:
   void Show();
   Language RecordLanguage() const {
-    return LanguageOf(m_record != nullptr ? m_record->nSelLanguageIndex : 0);
+    return LanguageOf(m_record != nullptr ? m_record->languageIndex : 0);
   }
 
   SettingsRecord* m_record = nullptr;
@@ -62,7 +63,8 @@ class SettingTimezone : public SkinnedPage {
  public:
   explicit SettingTimezone(QWidget* parent = nullptr,
                            const platform::HostZone& host = platform::SystemHostZone());
-  void SetSettings(SettingsRecord* record);
+  // Edits the record (it must outlive the page's use of it).
+  void SetSettings(SettingsRecord& record);
   void SetLanguage(Language language);
   void StoreSettings();
   SkinnedComboBox* Zones() const { return m_zones; }
@@ -80,7 +82,7 @@ class SettingTimezone : public SkinnedPage {
 class SettingLanguage : public SkinnedPage {
  public:
   explicit SettingLanguage(QWidget* parent = nullptr);
-  void SetSettings(const int32_t* language);
+  void SetSettings(const SettingsRecord& record);
   void SetLanguage(Language language);
   void OnLanguageChosen(std::function<void(Language)> handler) { m_chosen = std::move(handler); }
   SkinnedComboBox* Languages() const { return m_languages; }

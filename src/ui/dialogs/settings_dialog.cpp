@@ -22,10 +22,10 @@ SettingsDialog::SettingsDialog(std::filesystem::path settingsFile, QWidget* owne
     : SkinnedDialog(owner, Qt::Dialog, kCorner),
       m_file(std::move(settingsFile)),
       m_tabs(new SkinnedTabBar(this)),
-      m_restore(new SkinnedButton(1033, this)),
-      m_ok(new SkinnedButton(1, this)),
-      m_cancel(new SkinnedButton(2, this)),
-      m_close(new SkinnedButton(1030, this)),
+      m_restore(new SkinnedButton(this)),
+      m_ok(new SkinnedButton(this)),
+      m_cancel(new SkinnedButton(this)),
+      m_close(new SkinnedButton(this)),
       m_languagePage(new SettingLanguage(this)),
       m_serverPage(new SettingNTPServer(this)),
       m_zonePage(new SettingTimezone(this, host)) {
@@ -46,15 +46,16 @@ SettingsDialog::SettingsDialog(std::filesystem::path settingsFile, QWidget* owne
                         static_cast<QWidget*>(m_zonePage)}) {
     page->move(kPageAt);
   }
-  m_languagePage->SetSettings(&m_settings.nSelLanguageIndex);
-  m_zonePage->SetSettings(&m_settings);
-  m_serverPage->SetSettings(&m_settings);
+  m_languagePage->SetSettings(m_settings);
+  m_zonePage->SetSettings(m_settings);
+  m_serverPage->SetSettings(m_settings);
+  m_opened = m_settings;
   m_languagePage->OnLanguageChosen([this](Language language) { OnSettingLanguage(language); });
   Words().Name(m_close, res::words::kClose);
   Words().Name(m_ok, res::words::kOk);
   Words().Name(m_cancel, res::words::kCancel);
   Words().Name(m_restore, res::words::kRestore);
-  SetLanguage(LanguageOf(m_settings.nSelLanguageIndex));
+  SetLanguage(LanguageOf(m_settings.languageIndex));
   SelectTab(kZoneTab);
   TabInReadingOrder(this);
 
@@ -73,7 +74,7 @@ void SettingsDialog::SetLanguage(Language language) {
   m_cancel->SetBitmap(InLanguage(language, res::kSettingsCancelEn, res::kSettingsCancelZh), kRedKey,
                       false, true);
   m_restore->SetBitmap(InLanguage(language, res::kRestoreEn, res::kRestoreZh), kRedKey, false,
-                       m_tabs->GetCurSel() == kServerTab);
+                       m_tabs->CurrentTab() == kServerTab);
   m_tabs->SetBitmap(InLanguage(language, res::kTabStripEn, res::kTabStripZh), kRedKey);
   QStringList tabNames;
   for (const res::Words& name : res::words::kTabs) tabNames << SpokenText(name, language);
@@ -88,7 +89,7 @@ void SettingsDialog::SetLanguage(Language language) {
 
 void SettingsDialog::SelectTab(int tab) {
   if (tab < kZoneTab || tab > kLanguageTab) return;
-  m_tabs->SetCurSel(tab);
+  m_tabs->SetCurrentTab(tab);
   m_zonePage->setVisible(tab == kZoneTab);
   m_serverPage->setVisible(tab == kServerTab);
   m_languagePage->setVisible(tab == kLanguageTab);
@@ -96,15 +97,22 @@ void SettingsDialog::SelectTab(int tab) {
 }
 
 void SettingsDialog::OnSettingLanguage(Language language) {
-  m_settings.nSelLanguageIndex = IndexOf(language);
+  m_settings.languageIndex = IndexOf(language);
 }
 
 void SettingsDialog::OnOk() {
   m_zonePage->StoreSettings();
-  m_serverPage->StoreSettings(m_file);
-  SetLanguage(LanguageOf(m_settings.nSelLanguageIndex));
+  m_serverPage->StoreSettings();
+  SetLanguage(LanguageOf(m_settings.languageIndex));
   SaveSettings(&m_settings, m_serverPage->Restored(), m_file);
   accept();
+}
+
+SettingsRecord SettingsDialog::Saved() const {
+  SettingsRecord saved = m_settings;
+  // After a restore the file holds the automatic choice, whichever name the list shows.
+  if (m_serverPage->Restored()) saved.serverIndex = -1;
+  return saved;
 }
 
 void SettingsDialog::paintEvent(QPaintEvent* event) {
@@ -113,7 +121,7 @@ void SettingsDialog::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   // The title band: from 100 px in English, 70 in Chinese.
   QRect band =
-      rect().adjusted(InLanguage(LanguageOf(m_settings.nSelLanguageIndex), 100, 70), 5, -5, -5);
+      rect().adjusted(InLanguage(LanguageOf(m_settings.languageIndex), 100, 70), 5, -5, -5);
   band.setBottom(band.top() + 25);
   painter.setPen(QColor(200, 200, 200));
   painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, windowTitle());

@@ -15,7 +15,7 @@ class SettingNTPServer;
 class SettingTimezone;
 
 // The settings window: time zone, NTP server and language pages behind a tab strip. It edits
-// its own copy of the settings; OK saves the copy, Cancel writes nothing.
+// its own copy of the settings; OK saves the copy once, Cancel writes nothing.
 class SettingsDialog : public SkinnedDialog {
  public:
   static constexpr int kZoneTab = 0;
@@ -32,6 +32,10 @@ class SettingsDialog : public SkinnedDialog {
   void OnOk();
 
   const SettingsRecord& Copy() const { return m_settings; }
+  // The copy as the dialog opened with it, and as OK saved it: what the user changed is
+  // what differs between the two.
+  const SettingsRecord& Opened() const { return m_opened; }
+  SettingsRecord Saved() const;
   SkinnedButton* RestoreButton() const { return m_restore; }
   SkinnedTabBar* Tabs() const { return m_tabs; }
   SettingNTPServer* ServerPage() const { return m_serverPage; }
@@ -44,6 +48,7 @@ class SettingsDialog : public SkinnedDialog {
  private:
   std::filesystem::path m_file;
   SettingsRecord m_settings;
+  SettingsRecord m_opened;
   SkinnedTabBar* m_tabs;
   SkinnedButton* m_restore;
   SkinnedButton* m_ok;

@@ -15,34 +15,30 @@ namespace {
 constexpr int kCorner = 10;
 }  // namespace
 
-WelcomeDialog::WelcomeDialog(SettingsRecord* settings, QWidget* parent,
+WelcomeDialog::WelcomeDialog(SettingsRecord& settings, QWidget* parent,
                              const platform::HostZone& host)
     : SkinnedDialog(parent, Qt::Dialog, kCorner),
       m_settings(settings),
       m_host(host),
-      m_dst(new SkinnedButton(1039, this)),
-      m_showAgain(new SkinnedButton(1041, this)),
-      m_close(new SkinnedButton(1030, this)),
-      m_ok(new SkinnedButton(1, this)),
-      m_cancel(new SkinnedButton(2, this)),
+      m_dst(new SkinnedButton(this)),
+      m_showAgain(new SkinnedButton(this)),
+      m_close(new SkinnedButton(this)),
+      m_ok(new SkinnedButton(this)),
+      m_cancel(new SkinnedButton(this)),
       m_languages(new SkinnedComboBox(this)),
       m_zones(new SkinnedComboBox(this)) {
   setWindowTitle(QStringLiteral("Welcome Screen"));
   resize(440, 277);
-  bool dst = false;
-  if (settings != nullptr) {
-    dst = settings->bDST != 0;
-    m_language = LanguageOf(settings->nSelLanguageIndex);
-    // A stored row outside the table counts as none: matched to the host's zone below.
-    m_timeZone = settings->bTimeZoneUnset != 0 || !IsValidZoneIndex(settings->nSelTimeZoneIndex)
-                     ? -1
-                     : settings->nSelTimeZoneIndex;
-  }
+  const bool dst = settings.dst;
+  m_language = LanguageOf(settings.languageIndex);
+  // A stored row outside the table counts as none: matched to the host's zone below.
+  m_timeZone =
+      settings.zoneUnset || !IsValidZoneIndex(settings.zoneIndex) ? -1 : settings.zoneIndex;
   m_dst->SetBitmap(res::kCheckBox, kRedKey, true, true);
   m_showAgain->SetBitmap(res::kCheckBox, kRedKey, true, true);
   m_close->SetBitmap(res::kCloseButton, kRedKey, false, true);
-  m_dst->SetCheck(dst ? 1 : 0);
-  m_showAgain->SetCheck(0);
+  m_dst->SetChecked(dst);
+  m_showAgain->SetChecked(false);
   for (SkinnedComboBox* combo : {m_zones, m_languages}) {
     combo->SetTextColors(QColor(240, 240, 240), QColor(128, 128, 128));
     combo->SetTextMargins(20, 0, 30, 0);
@@ -79,8 +75,7 @@ WelcomeDialog::WelcomeDialog(SettingsRecord* settings, QWidget* parent,
   if (parent == nullptr) CenterOnScreen(this);
 
   for (SkinnedButton* box : {m_dst, m_showAgain}) {
-    connect(box, &SkinnedButton::clicked, this,
-            [box] { box->SetCheck(box->GetCheck() == 0 ? 1 : 0); });
+    connect(box, &SkinnedButton::clicked, this, [box] { box->SetChecked(!box->Checked()); });
   }
   connect(m_languages, &SkinnedComboBox::selectionChanged, this, [this] { SetLanguage(); });
   connect(m_ok, &SkinnedButton::clicked, this, &WelcomeDialog::OnOk);
@@ -105,12 +100,10 @@ void WelcomeDialog::SetLanguage() {
 }
 
 void WelcomeDialog::OnOk() {
-  if (m_settings != nullptr) {
-    m_settings->bDST = m_dst->GetCheck() != 0 ? 1 : 0;
-    m_settings->bWelcomeScreen = m_showAgain->GetCheck() != 0 ? 0 : 1;
-    m_settings->nSelLanguageIndex = IndexOf(m_language);
-    m_settings->nSelTimeZoneIndex = m_zones->currentIndex();
-  }
+  m_settings.dst = m_dst->Checked();
+  m_settings.welcomeScreen = !m_showAgain->Checked();
+  m_settings.languageIndex = IndexOf(m_language);
+  m_settings.zoneIndex = m_zones->currentIndex();
   accept();
 }
 

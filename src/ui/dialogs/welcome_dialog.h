@@ -13,7 +13,7 @@ class SkinnedComboBox;
 // OK writes the answers into the bound record; Cancel changes nothing.
 class WelcomeDialog : public SkinnedDialog {
  public:
-  explicit WelcomeDialog(SettingsRecord* settings, QWidget* parent = nullptr,
+  explicit WelcomeDialog(SettingsRecord& settings, QWidget* parent = nullptr,
                          const platform::HostZone& host = platform::SystemHostZone());
 
   // Applies the language combo's choice when it differs from the one shown.
@@ -27,7 +27,7 @@ class WelcomeDialog : public SkinnedDialog {
   SkinnedButton* ShowAgainBox() const { return m_showAgain; }
 
  private:
-  SettingsRecord* m_settings;
+  SettingsRecord& m_settings;
   const platform::HostZone& m_host;
   Language m_language = Language::kEnglish;
   bool m_skinned = false;  // the skins of a language are on

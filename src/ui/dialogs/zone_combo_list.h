@@ -12,17 +12,20 @@ namespace vantorel {
 class ZoneComboList final : public ZoneListBox {
  public:
   explicit ZoneComboList(SkinnedComboBox& combo) : m_combo(combo) {}
-  int GetCount() const override { return m_combo.GetCount(); }
-  void ResetContent() override { m_combo.ResetContent(); }
-  int AddString(std::string_view text) override { return m_combo.AddString(text); }
-  int InsertString(int index, std::string_view text) override {
-    return m_combo.InsertString(index, text);
+  int Count() const override { return m_combo.count(); }
+  void Clear() override { m_combo.clear(); }
+  void Append(std::string_view text, int32_t value) override { m_combo.addItem(Text(text), value); }
+  void Insert(int index, std::string_view text, int32_t value) override {
+    m_combo.insertItem(index, Text(text), value);
   }
-  void DeleteString(int index) override { m_combo.DeleteString(index); }
-  void SetItemData(int index, intptr_t data) override { m_combo.SetItemData(index, data); }
-  void SetCurSel(int index) override { m_combo.SetCurSel(index); }
+  void Remove(int index) override { m_combo.removeItem(index); }
+  void Select(int index) override { m_combo.setCurrentIndex(index); }
 
  private:
+  static QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  }
+
   SkinnedComboBox& m_combo;
 };
 
@@ -30,7 +33,7 @@ class ZoneComboList final : public ZoneListBox {
 // row the user has picked by now, not the one the dialog opened with.
 inline void FillZoneCombo(SkinnedComboBox& combo, Language language, int* selected,
                           const platform::HostZone& host) {
-  if (combo.GetCount() > 0) *selected = combo.currentIndex();
+  if (combo.count() > 0) *selected = combo.currentIndex();
   ZoneComboList zones(combo);
   FillZoneList(zones, language, selected, host);
 }

@@ -17,8 +17,8 @@ const char* const HelpWindow::kMakerUrl = "https://vantorel.example/";
 
 HelpWindow::HelpWindow(Language language, QWidget* parent)
     : SkinnedDialog(parent, Qt::Tool, kCorner),
-      m_link(new Hyperlink(kLinkId, this)),
-      m_close(new SkinnedButton(kCloseId, this)) {
+      m_link(new Hyperlink(this)),
+      m_close(new SkinnedButton(this)) {
   setWindowTitle(QStringLiteral("Help"));
   Words().Name(this, res::words::kHelpTitle);
   Words().Name(m_close, res::words::kClose);

@@ -15,8 +15,6 @@ class Hyperlink;
 // window.
 class HelpWindow : public SkinnedDialog {
  public:
-  static constexpr int kLinkId = 1044;
-  static constexpr int kCloseId = 1043;
   static const char* const kMakerUrl;
 
   explicit HelpWindow(Language language, QWidget* parent = nullptr);

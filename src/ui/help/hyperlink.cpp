@@ -7,7 +7,7 @@
 
 namespace vantorel {
 
-Hyperlink::Hyperlink(int controlId, QWidget* parent) : QLabel(parent), m_controlId(controlId) {
+Hyperlink::Hyperlink(QWidget* parent) : QLabel(parent) {
   setCursor(Qt::PointingHandCursor);
   setMouseTracking(true);
   setTextFormat(Qt::PlainText);
@@ -105,7 +105,7 @@ void Hyperlink::Click() {
     QApplication::beep();
   }
   ApplyLook();
-  if (m_notifyParent && parentWidget() != nullptr) emit linkClicked(m_controlId);
+  if (m_notifyParent && parentWidget() != nullptr) emit linkClicked();
 }
 
 }  // namespace vantorel

@@ -18,7 +18,7 @@ class Hyperlink : public QLabel {
   using Opener = std::function<bool(const QUrl&)>;
   static constexpr int kHoverWatchMs = 100;
 
-  explicit Hyperlink(int controlId, QWidget* parent = nullptr);
+  explicit Hyperlink(QWidget* parent = nullptr);
 
   void SetLinkUrl(const QString& url);
   QString LinkUrl() const { return m_url; }
@@ -42,7 +42,7 @@ class Hyperlink : public QLabel {
   void Click();
 
  signals:
-  void linkClicked(int controlId);
+  void linkClicked();
 
  protected:
   void enterEvent(QEnterEvent* event) override;
@@ -54,7 +54,6 @@ class Hyperlink : public QLabel {
   void WatchHover();
   void ApplyLook();
 
-  int m_controlId;
   QColor m_link{0, 0, 0};
   QColor m_visitedColour{0, 104, 183};
   QColor m_hover{230, 0, 17};

@@ -74,12 +74,12 @@ QFont ClockFont(int cellHeight, int weight) {
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint),
       m_services(std::move(services)),
-      m_close(new SkinnedButton(kIdClose, this)),
-      m_setting(new SkinnedButton(kIdSetting, this)),
-      m_minimise(new SkinnedButton(kIdMinimise, this)),
-      m_help(new SkinnedButton(kIdHelp, this)),
-      m_update(new SkinnedButton(kIdUpdate, this)),
-      m_calibrate(new SkinnedButton(kIdCalibrate, this)),
+      m_close(new SkinnedButton(this)),
+      m_setting(new SkinnedButton(this)),
+      m_minimise(new SkinnedButton(this)),
+      m_help(new SkinnedButton(this)),
+      m_update(new SkinnedButton(this)),
+      m_calibrate(new SkinnedButton(this)),
       m_progress(new SkinnedProgressBar(this)),
       m_analog(new AnalogClock(this)),
       m_signal(new SignalArea(this, *m_services.clock)),
@@ -124,7 +124,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
   connect(m_help, &SkinnedButton::clicked, this, &MainWindow::OnHelp);
   connect(m_setting, &SkinnedButton::clicked, this, [this] {
     SettingsDialog settings(m_services.settingsFile, this, *m_services.hostZone);
-    if (NestedLoop([&] { return settings.exec(); }) == QDialog::Accepted) ApplySettings();
+    if (NestedLoop([&] { return settings.exec(); }) == QDialog::Accepted) {
+      m_controller.ApplySettings(settings.Opened(), settings.Saved());
+    }
   });
 
   // Return calibrates and Alt+Return corrects whichever control has the focus; each only
@@ -175,25 +177,6 @@ void MainWindow::OnUiThread(const std::function<void()>& call) {
 
 void MainWindow::OnViewThread(const std::function<void()>& call) {
   OnUiThread(call);
-}
-
-SkinnedButton* MainWindow::Button(int id) const {
-  switch (id) {
-    case kIdClose:
-      return m_close;
-    case kIdSetting:
-      return m_setting;
-    case kIdMinimise:
-      return m_minimise;
-    case kIdHelp:
-      return m_help;
-    case kIdUpdate:
-      return m_update;
-    case kIdCalibrate:
-      return m_calibrate;
-    default:
-      return nullptr;
-  }
 }
 
 void MainWindow::PlaceControls() {

@@ -49,13 +49,6 @@ class TimerSchedule final : public HourlySchedule {
 // runs and the settings; the help window, the shadow and the dialogs.
 class MainWindow : public QDialog, public ClockView {
  public:
-  static constexpr int kIdClose = 2;
-  static constexpr int kIdSetting = 1001;
-  static constexpr int kIdUpdate = 1002;
-  static constexpr int kIdCalibrate = 1004;
-  static constexpr int kIdMinimise = 1006;
-  static constexpr int kIdHelp = 1013;
-
   explicit MainWindow(MainWindowServices services = {}, QWidget* parent = nullptr);
   ~MainWindow() override;
 
@@ -81,7 +74,8 @@ class MainWindow : public QDialog, public ClockView {
   Language ShownLanguage() const { return m_language; }
   int ZoneIndex() const { return m_controller.ZoneIndex(); }
   bool CorrectEnabled() const { return m_correctEnabled; }
-  SkinnedButton* Button(int id) const;
+  SkinnedButton* UpdateButton() const { return m_update; }
+  SkinnedButton* CalibrateButton() const { return m_calibrate; }
   SkinnedProgressBar* Progress() const { return m_progress; }
   SignalArea* Signal() const { return m_signal; }
   AnalogClock* Clock() const { return m_analog; }

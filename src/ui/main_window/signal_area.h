@@ -32,9 +32,8 @@ class SignalArea : public QWidget, public SignalSink {
   // Sizes the area to the pictures; without both nothing is painted.
   bool LoadLevelBitmaps(int level0Id, int level1Id);
   void SetTarget(MessageTarget* target) { m_transmitter.SetTarget(target); }
-  bool StartTransmission(const int64_t* calibrationOffset, const int64_t* zoneShift,
-                         int notCalibrated) {
-    return m_transmitter.StartTransmission(calibrationOffset, zoneShift, notCalibrated);
+  bool StartTransmission(std::optional<ClockOffsets> offsets, TimeSource source) {
+    return m_transmitter.StartTransmission(offsets, source);
   }
   const SignalTransmitter& Transmitter() const { return m_transmitter; }
   SignalTransmitter& Transmitter() { return m_transmitter; }

@@ -14,8 +14,7 @@ constexpr int kPushFrames = 4;
 constexpr int kTwoStateFrames = 8;
 }  // namespace
 
-SkinnedButton::SkinnedButton(int controlId, QWidget* parent)
-    : QWidget(parent), m_controlId(controlId) {
+SkinnedButton::SkinnedButton(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_Hover);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
@@ -36,9 +35,9 @@ bool SkinnedButton::SetBitmap(int resourceId, QRgb transparent, bool twoState, b
   return true;
 }
 
-void SkinnedButton::SetCheck(int checked) {
+void SkinnedButton::SetChecked(bool checked) {
   const bool was = m_checked;
-  m_checked = checked != 0;
+  m_checked = checked;
   update();
   if (m_twoState && was != m_checked) {
     QAccessible::State changed;
@@ -49,7 +48,7 @@ void SkinnedButton::SetCheck(int checked) {
 }
 
 void SkinnedButton::Activate() {
-  if (isEnabled()) emit clicked(m_controlId);
+  if (isEnabled()) emit clicked();
 }
 
 int SkinnedButton::FrameIndex() const {
@@ -98,7 +97,7 @@ void SkinnedButton::mouseReleaseEvent(QMouseEvent* event) {
   const bool inside = rect().contains(event->position().toPoint());
   const bool click = m_machine.State() == ButtonState::kPressed;
   // The click goes out first: its handler runs before the face changes, as the owner expects.
-  if (click) emit clicked(m_controlId);
+  if (click) emit clicked();
   m_machine.Release(inside);
   update();
 }
@@ -126,7 +125,7 @@ class AccessibleBitmapButton : public QAccessibleWidget {
     QAccessible::State state = QAccessibleWidget::state();
     if (Button()->TwoState()) {
       state.checkable = true;
-      state.checked = Button()->GetCheck() != 0;
+      state.checked = Button()->Checked();
     }
     return state;
   }

@@ -10,20 +10,19 @@ class QAccessibleInterface;
 namespace vantorel {
 
 // A push button or two-state box drawn entirely from one picture strip, one frame per state.
-// It reacts to the mouse only and reports a completed click with its control id.
+// It reacts to the mouse only and reports a completed click.
 class SkinnedButton : public QWidget {
   Q_OBJECT
 
  public:
-  explicit SkinnedButton(int controlId, QWidget* parent = nullptr);
+  explicit SkinnedButton(QWidget* parent = nullptr);
 
   // Loads the strip (four frames, or eight for a two-state box) and sizes the button to one
   // frame. A picture that cannot be loaded leaves the button without one; it draws nothing.
   bool SetBitmap(int resourceId, QRgb transparent, bool twoState, bool show);
   // The owner flips a two-state box; the button never changes its own check.
-  void SetCheck(int checked);
-  int GetCheck() const { return m_checked ? 1 : 0; }
-  int ControlId() const { return m_controlId; }
+  void SetChecked(bool checked);
+  bool Checked() const { return m_checked; }
   ButtonState State() const { return m_machine.State(); }
   int FrameIndex() const;
   bool TwoState() const { return m_twoState; }
@@ -32,7 +31,7 @@ class SkinnedButton : public QWidget {
   void Activate();
 
  signals:
-  void clicked(int controlId);
+  void clicked();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -46,7 +45,6 @@ class SkinnedButton : public QWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
-  int m_controlId;
   ButtonStateMachine m_machine;
   QImage m_strip;
   int m_frameWidth = 0;

@@ -102,16 +102,6 @@ int SkinnedComboBox::FaceFrame() const {
   return isEnabled() ? static_cast<int>(m_state) : 0;
 }
 
-int SkinnedComboBox::AddString(std::string_view text) {
-  addItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  return count() - 1;
-}
-
-int SkinnedComboBox::InsertString(int index, std::string_view text) {
-  insertItem(index, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  return index;
-}
-
 void SkinnedComboBox::SetState(ButtonState state) {
   m_state = state;
   update();

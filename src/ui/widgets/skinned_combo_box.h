@@ -43,15 +43,6 @@ class SkinnedComboBox : public QComboBox {
   // given; -1 hides it.
   void UpdateTip(int row, const QRect& itemRect);
 
-  // The list operations of the platform's control, on UTF-8 texts.
-  int GetCount() const { return count(); }
-  void ResetContent() { clear(); }
-  int AddString(std::string_view text);
-  int InsertString(int index, std::string_view text);
-  void DeleteString(int index) { removeItem(index); }
-  void SetItemData(int index, intptr_t data) { setItemData(index, static_cast<qlonglong>(data)); }
-  void SetCurSel(int index) { setCurrentIndex(index); }
-
   // The list drops below the face (above it where the screen has no room below), as wide as
   // the face and at most kVisibleRows high.
   void showPopup() override;

@@ -26,34 +26,34 @@ SkinnedMessageBox::SkinnedMessageBox(QWidget* parent)
   layout->addWidget(m_text, 1);
   layout->addLayout(buttons);
   resize(360, 110);
-  connect(m_ok, &QPushButton::clicked, this, [this] { done(kIdOk); });
-  connect(m_cancel, &QPushButton::clicked, this, [this] { done(kIdCancel); });
+  connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString SkinnedMessageBox::ButtonText(int button, int type, Language language) {
+QString SkinnedMessageBox::ButtonText(Button button, Wording wording, Language language) {
+  const bool accept = button == Button::kAccept;
   if (language == Language::kChinese)
-    return button == kIdOk ? QStringLiteral("确定") : QStringLiteral("取消");
-  if (type == kTypeYesNo) return button == kIdOk ? QStringLiteral("Yes") : QStringLiteral("No");
-  return button == kIdOk ? QStringLiteral("OK") : QStringLiteral("Cancel");
+    return accept ? QStringLiteral("确定") : QStringLiteral("取消");
+  if (wording == Wording::kYesNo) return accept ? QStringLiteral("Yes") : QStringLiteral("No");
+  return accept ? QStringLiteral("OK") : QStringLiteral("Cancel");
 }
 
-QPushButton* SkinnedMessageBox::Button(int button) const {
-  return button == kIdOk ? m_ok : m_cancel;
+QPushButton* SkinnedMessageBox::ButtonOf(Button button) const {
+  return button == Button::kAccept ? m_ok : m_cancel;
 }
 
 QString SkinnedMessageBox::Text() const {
   return m_text->text();
 }
 
-int SkinnedMessageBox::Show(const QString& text, const QString& caption, int type,
+bool SkinnedMessageBox::Ask(const QString& text, const QString& caption, Wording wording,
                             Language language) {
   if (!text.isNull()) m_text->setText(text);
   if (!caption.isNull()) setWindowTitle(caption);
-  m_ok->setText(ButtonText(kIdOk, type, language));
-  m_cancel->setText(ButtonText(kIdCancel, type, language));
-  const int result = exec();
+  m_ok->setText(ButtonText(Button::kAccept, wording, language));
+  m_cancel->setText(ButtonText(Button::kDecline, wording, language));
   // Escape and the close box reject the dialog: that is Cancel.
-  return result == kIdOk ? kIdOk : kIdCancel;
+  return exec() == QDialog::Accepted;
 }
 
 }  // namespace vantorel

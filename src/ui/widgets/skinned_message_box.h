@@ -14,19 +14,18 @@ namespace vantorel {
 // language. The text and caption are shown exactly as given.
 class SkinnedMessageBox : public QDialog {
  public:
-  static constexpr int kIdOk = 1;
-  static constexpr int kIdCancel = 2;
-  static constexpr int kTypeYesNo = 4;
+  // How the two buttons are worded (in Chinese both ways read the same).
+  enum class Wording { kOkCancel, kYesNo };
+  enum class Button { kAccept, kDecline };
 
   explicit SkinnedMessageBox(QWidget* parent = nullptr);
 
-  // Runs the box modally: kIdOk from button 1 or Enter, kIdCancel from button 2, Escape or
-  // the close box. A null text or caption keeps the previous one.
-  int Show(const QString& text, const QString& caption, int type, Language language);
+  // Runs the box modally: true from the accepting button or Enter; false from the other,
+  // Escape or the close box. A null text or caption keeps the previous one.
+  bool Ask(const QString& text, const QString& caption, Wording wording, Language language);
 
-  // The wording of buttons 1 and 2 for a type and language.
-  static QString ButtonText(int button, int type, Language language);
-  QPushButton* Button(int button) const;
+  static QString ButtonText(Button button, Wording wording, Language language);
+  QPushButton* ButtonOf(Button button) const;
   QString Text() const;
 
  private:

@@ -28,7 +28,7 @@ bool SkinnedTabBar::SetBitmap(int resourceId, QRgb transparent) {
   return true;
 }
 
-void SkinnedTabBar::SetCurSel(int tab) {
+void SkinnedTabBar::SetCurrentTab(int tab) {
   if (tab < 0 || tab >= kTabs) return;
   const int was = m_selected;
   m_selected = tab;
@@ -46,7 +46,7 @@ void SkinnedTabBar::SetCurSel(int tab) {
 
 void SkinnedTabBar::Choose(int tab) {
   if (tab < 0 || tab >= kTabs || tab == m_selected || !isEnabled()) return;
-  SetCurSel(tab);
+  SetCurrentTab(tab);
   emit selectionChanged(tab);
 }
 
@@ -119,7 +119,7 @@ class AccessibleTab : public QAccessibleInterface, public QAccessibleActionInter
     QAccessible::State state;
     if (!m_tabs) return state;
     state.selectable = true;
-    state.selected = m_tabs->GetCurSel() == m_tab;
+    state.selected = m_tabs->CurrentTab() == m_tab;
     state.disabled = !m_tabs->isEnabled();
     state.invisible = !m_tabs->isVisible();
     return state;

@@ -18,8 +18,8 @@ class SkinnedTabBar : public QWidget {
   explicit SkinnedTabBar(QWidget* parent = nullptr);
 
   bool SetBitmap(int resourceId, QRgb transparent);
-  void SetCurSel(int tab);
-  int GetCurSel() const { return m_selected; }
+  void SetCurrentTab(int tab);
+  int CurrentTab() const { return m_selected; }
   int HoveredTab() const { return m_hovered; }
   // The strip cell each tab shows now.
   int CellOf(int tab) const;

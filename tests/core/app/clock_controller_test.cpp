@@ -188,10 +188,10 @@ TEST(ClockController, SettingsAppliedDuringARunStayApartFromIt) {
   // What the dialog does on OK: its answers into the file, then the controller takes them.
   SettingsRecord answers;
   LoadSettings(&answers, f.dir.File("Setting.ini"));
-  answers.nSelLanguageIndex = 1;
-  answers.nSelTimeZoneIndex = 30;
-  answers.bTimeZoneUnset = 0;
-  answers.bDST = 1;
+  answers.languageIndex = 1;
+  answers.zoneIndex = 30;
+  answers.zoneUnset = false;
+  answers.dst = true;
   ASSERT_TRUE(SaveSettings(&answers, false, f.dir.File("Setting.ini")));
   f.controller->ApplySettings();
   answered = true;
@@ -204,11 +204,11 @@ TEST(ClockController, SettingsAppliedDuringARunStayApartFromIt) {
   EXPECT_EQ(f.controller->Run().LastOutcome().addresses, 30);
   SettingsRecord saved;
   LoadSettings(&saved, f.dir.File("Setting.ini"));
-  EXPECT_EQ(saved.nSelLanguageIndex, 1);
-  EXPECT_EQ(saved.nSelTimeZoneIndex, 30);
-  EXPECT_EQ(saved.bDST, 1);
-  EXPECT_EQ(saved.nSelNTPServerIndex, 29);
-  EXPECT_EQ(f.controller->Settings().nSelNTPServerIndex, 29);
+  EXPECT_EQ(saved.languageIndex, 1);
+  EXPECT_EQ(saved.zoneIndex, 30);
+  EXPECT_TRUE(saved.dst);
+  EXPECT_EQ(saved.serverIndex, 29);
+  EXPECT_EQ(f.controller->Settings().serverIndex, 29);
 }
 
 // The hourly run is the schedule's; while one runs the next is skipped, and a failed run asks
@@ -270,9 +270,9 @@ TEST(ClockController, ClockMessagesBecomeWhatTheViewShows) {
   }
   const int64_t correction = 1234;
   f.controller->Engine().SetTarget(f.controller.get());
-  f.controller->Engine().SetCorrection(&correction);
+  f.controller->Engine().SetCorrection(correction);
   EXPECT_EQ(f.view.Get([&] { return f.view.calibrated; }), true);
-  f.controller->Engine().SetCorrection(nullptr);
+  f.controller->Engine().SetCorrection(std::nullopt);
   EXPECT_EQ(f.view.Get([&] { return f.view.calibrated; }), false);
 }
 

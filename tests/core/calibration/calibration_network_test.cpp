@@ -48,9 +48,8 @@ class LoopbackSntp final : public SntpExchange {
     const auto found = m_names.find(name);
     return found == m_names.end() ? std::vector<platform::NetAddress>{} : found->second;
   }
-  bool Send(uint64_t ticket, const platform::NetAddress& address, uint16_t,
-            uint32_t* error) override {
-    return m_real.Send(ticket, m_loopback, m_ports.at(address), error);
+  std::error_code Send(uint64_t ticket, const platform::NetAddress& address, uint16_t) override {
+    return m_real.Send(ticket, m_loopback, m_ports.at(address));
   }
   std::vector<SntpOutcome> Wait(TimePoint until) override { return m_real.Wait(until); }
   void DropAll() override { m_real.DropAll(); }
@@ -235,8 +234,8 @@ TEST(CalibrationOverTheNetwork, FaultyServersEndInBoundedTimeWithTheRightOutcome
     test::RecordingHost host;
     CalibrationRun run(host, sntp, network);
     run.SetServers(list);
-    run.Settings().bDefualtServers = 0;
-    run.Settings().nSelNTPServerIndex = 0;
+    run.Settings().defaultServers = false;
+    run.Settings().serverIndex = 0;
     run.SelectInitialServer();
 
     const auto start = std::chrono::steady_clock::now();
@@ -282,12 +281,12 @@ TEST(CalibrationOverTheNetwork, AnAnswerLeftWaitingKeepsItsOffset) {
   ParallelSntp sntp;
   sntp.SetTimeout(1500);
   const auto loopback = platform::NetAddress::V4(*platform::ParseDottedQuad("127.0.0.1"));
-  uint32_t error = 0;
-  ASSERT_TRUE(sntp.Send(1, loopback, server.Port(), &error)) << error;
+  const std::error_code error = sntp.Send(1, loopback, server.Port());
+  ASSERT_FALSE(error) << error.message();
   std::this_thread::sleep_for(300ms);
   const auto ended = sntp.Wait(std::chrono::steady_clock::now() + 1s);
   ASSERT_EQ(ended.size(), 1u);
-  ASSERT_TRUE(ended[0].answered) << ended[0].error;
+  ASSERT_TRUE(ended[0].answered) << ended[0].error.message();
   EXPECT_NEAR(ended[0].result.clockOffset, 0.0, 0.03);
   EXPECT_LT(ended[0].result.roundTripDelay, 0.06);
 }
@@ -300,7 +299,7 @@ TEST(CalibrationOverTheNetwork, CancelEndsARunWaitingOnASilentServer) {
   test::RecordingHost host;
   CalibrationRun run(host, sntp, network);
   run.SetServers({{0, "silent"}});
-  run.Settings().nSelNTPServerIndex = 0;
+  run.Settings().serverIndex = 0;
   run.SelectInitialServer();
   ASSERT_TRUE(run.StartCalibration());
   std::this_thread::sleep_for(300ms);  // inside the first query's 1.5 s wait

@@ -37,8 +37,8 @@ struct Fixture {
   void UserList(std::vector<std::string> hosts) {
     std::vector<ServerEntry> list;
     for (std::string& host : hosts) list.push_back({0, std::move(host)});
-    run.Settings().bDefualtServers = 0;
-    run.Settings().nSelNTPServerIndex = -1;
+    run.Settings().defaultServers = false;
+    run.Settings().serverIndex = -1;
     run.SetServers(std::move(list));
   }
   std::chrono::milliseconds Elapsed() const {
@@ -54,17 +54,17 @@ using TimePoint = SntpExchange::TimePoint;
 const ScriptedSntp::Behaviour kLenient = [](TimePoint, const std::vector<TimePoint>&) {
   return Answer{0.5};
 };
-ScriptedSntp::Behaviour Kiss(uint32_t code) {
+ScriptedSntp::Behaviour Kiss(std::error_code code) {
   return [code](TimePoint, const std::vector<TimePoint>&) { return Answer{std::nullopt, code}; };
 }
 // Classic ntpd's guard: RATE to a client asking again within 2 s.
 const ScriptedSntp::Behaviour kRateWithin2s = [](TimePoint at, const std::vector<TimePoint>& e) {
-  if (!e.empty() && at - e.back() < 2s) return Answer{std::nullopt, kNtpErrorKissRate};
+  if (!e.empty() && at - e.back() < 2s) return Answer{std::nullopt, NtpError::kKissRate};
   return Answer{0.5};
 };
 // A national service's rule: nothing for a client asking again within 4 s.
 const ScriptedSntp::Behaviour kDropWithin4s = [](TimePoint at, const std::vector<TimePoint>& e) {
-  if (!e.empty() && at - e.back() < 4s) return Answer{std::nullopt, platform::kErrorTimedOut};
+  if (!e.empty() && at - e.back() < 4s) return Answer{std::nullopt, platform::NetError::kTimedOut};
   return Answer{0.5};
 };
 
@@ -112,7 +112,7 @@ TEST(ChooseServer, BuiltInListGoesRingByRingThenBackToTheNearest) {
   const int expected[] = {7, 8, 9, 6, 10, 5, 4, 3, 2, 0, 1, 7, 8};
   for (const int position : expected) {
     f.run.ChooseServer();
-    EXPECT_EQ(f.run.Settings().nSelNTPServerIndex, position);
+    EXPECT_EQ(f.run.Settings().serverIndex, position);
     EXPECT_EQ(f.run.CurrentServer(), kDefaultServers[static_cast<size_t>(position)].host);
   }
 }
@@ -130,22 +130,22 @@ TEST(ChooseServer, EquallyNearServersGoInListOrder) {
 
 TEST(ChooseServer, UserListWrapsAndEmptyListsFallBack) {
   Fixture f;
-  f.run.Settings().bDefualtServers = 0;
+  f.run.Settings().defaultServers = false;
   f.run.SetServers({{0, "x"}, {0, "y"}, {0, "z"}});
   struct Case {
     int index;
     int next;
   };
   for (const Case& c : {Case{2, 0}, Case{-1, 0}, Case{0, 1}, Case{7, 0}}) {
-    f.run.Settings().nSelNTPServerIndex = c.index;
+    f.run.Settings().serverIndex = c.index;
     f.run.ChooseServer();
-    EXPECT_EQ(f.run.Settings().nSelNTPServerIndex, c.next) << c.index;
+    EXPECT_EQ(f.run.Settings().serverIndex, c.next) << c.index;
   }
   for (const uint16_t builtIn : {0, 1}) {
-    f.run.Settings().bDefualtServers = builtIn;
+    f.run.Settings().defaultServers = builtIn;
     f.run.SetServers({});
     f.run.ChooseServer();
-    EXPECT_EQ(f.run.Settings().nSelNTPServerIndex, -1);
+    EXPECT_EQ(f.run.Settings().serverIndex, -1);
     EXPECT_EQ(f.run.CurrentServer(), kLastResortServer);
   }
 }
@@ -153,13 +153,13 @@ TEST(ChooseServer, UserListWrapsAndEmptyListsFallBack) {
 TEST(SelectInitialServer, StoredPositionOrLastResort) {
   Fixture f;
   f.run.SetServers(BuiltInServers());
-  f.run.Settings().nSelNTPServerIndex = 3;
+  f.run.Settings().serverIndex = 3;
   f.run.SelectInitialServer();
   EXPECT_EQ(f.run.CurrentServer(), kDefaultServers[3].host);
   for (const int bad : {11, -1, 500}) {
-    f.run.Settings().nSelNTPServerIndex = bad;
+    f.run.Settings().serverIndex = bad;
     f.run.SelectInitialServer();
-    EXPECT_EQ(f.run.Settings().nSelNTPServerIndex, -1);
+    EXPECT_EQ(f.run.Settings().serverIndex, -1);
     EXPECT_EQ(f.run.CurrentServer(), kLastResortServer);
   }
 }
@@ -199,8 +199,8 @@ TEST(CalibrationRunFlow, PoliteToEveryKindOfServerAndStillCalibrates) {
     return out;
   };
   auto mixed = many(12, kDropWithin4s);
-  mixed.insert(mixed.begin(), {"rate", Kiss(kNtpErrorKissRate)});
-  mixed.insert(mixed.begin(), {"silent", Kiss(platform::kErrorTimedOut)});
+  mixed.insert(mixed.begin(), {"rate", Kiss(NtpError::kKissRate)});
+  mixed.insert(mixed.begin(), {"silent", Kiss(platform::NetError::kTimedOut)});
   const Case cases[] = {
       {"twelve lenient addresses: all at once", many(16, kLenient), 10ms, 12},
       {"twelve guarded addresses", many(12, kRateWithin2s), 10ms, 12},
@@ -232,19 +232,19 @@ TEST(CalibrationRunFlow, PoliteToEveryKindOfServerAndStillCalibrates) {
 TEST(CalibrationRunFlow, SpacingAndKissCodesHoldAcrossRuns) {
   struct Case {
     const char* what;
-    uint32_t kiss;                                // of the first address; 0: it answers
+    std::error_code kiss;                         // of the first address; none: it answers
     std::vector<std::chrono::milliseconds> gaps;  // between its requests, the first few
     bool more;                                    // whether more follow
   };
   const Case cases[] = {
-      {"answers", 0, {4s, 4s, 4s, 4s, 4s, 4s}, true},
+      {"answers", {}, {4s, 4s, 4s, 4s, 4s, 4s}, true},
       // After a RATE: twice the spacing, doubling; runs meanwhile go on without it.
-      {"RATE", kNtpErrorKissRate, {8s, 16s}, false},
+      {"RATE", NtpError::kKissRate, {8s, 16s}, false},
       // DENY and RSTR: never again while the list stays.
-      {"DENY", kNtpErrorKissDeny, {}, false},
+      {"DENY", NtpError::kKissDeny, {}, false},
       // Any other code: left for that run only; each run then waits out the spacing on the
       // others for its twelfth offset, and the next asks it again.
-      {"another code", kNtpErrorKissOfDeath, {5s, 5s, 5s, 5s}, true},
+      {"another code", NtpError::kKissOfDeath, {5s, 5s, 5s, 5s}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -278,7 +278,7 @@ TEST(CalibrationRunFlow, SpacingAndKissCodesHoldAcrossRuns) {
 TEST(CalibrationRunFlow, ARefusalEndsWhenTheListChanges) {
   Fixture f;
   f.UserList({"denies", "spare"});
-  f.sntp.behaviours["denies"] = Kiss(kNtpErrorKissDeny);
+  f.sntp.behaviours["denies"] = Kiss(NtpError::kKissDeny);
   f.sntp.behaviours["spare"] = kLenient;
   f.run.Run();
   f.sntp.Advance(1h);
@@ -313,10 +313,10 @@ TEST(CalibrationRunFlow, NobodyAnsweringFailsInBoundedTime) {
   for (const bool useLocalClock : {false, true}) {
     Fixture f;
     f.host.promptAnswer = useLocalClock;
-    f.run.Settings().nSelLanguageIndex = 1;
+    f.run.Settings().languageIndex = 1;
     f.run.SetServers({{20, "a"}, {21, "b"}, {22, "c"}});
     f.sntp.names["a"] = {"a0", "a1"};
-    f.sntp.behaviours["a0"] = Kiss(platform::kErrorTimedOut);
+    f.sntp.behaviours["a0"] = Kiss(platform::NetError::kTimedOut);
     const CalibrationOutcome outcome = f.run.Run();
     EXPECT_FALSE(outcome.calibrated);
     // The refusing addresses once, the silent one five times, the spacing between them.
@@ -367,8 +367,8 @@ TEST(CalibrationRunFlow, OneRunAtATimeOnItsWorker) {
 
 TEST(CalibrationRunFlow, NoServerTextUsesTheFallbackServer) {
   Fixture f;
-  f.run.Settings().bDefualtServers = 0;
-  f.run.Settings().nSelNTPServerIndex = 0;
+  f.run.Settings().defaultServers = false;
+  f.run.Settings().serverIndex = 0;
   f.run.SetServers({{0, "user.example"}});
   ASSERT_TRUE(f.run.CurrentServer().empty());
   ASSERT_TRUE(f.run.StartCalibration());

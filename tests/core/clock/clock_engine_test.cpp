@@ -47,13 +47,13 @@ TEST(ClockEngineTick, DateAndWeekdayBeforeTimeOnlyWhenTheDateChanges) {
                                   Time("00:00:00", 7)}));
 
   const int64_t halfSecond = 5'000'000;
-  engine.SetCorrection(&halfSecond);  // the date goes out again on the next tick
+  engine.SetCorrection(halfSecond);  // the date goes out again on the next tick
   engine.Tick();
   EXPECT_EQ(target.Take(), (std::vector<Message>{Correction(), Date("2026-12-10"), Weekday(4),
                                                  Time("00:00:00", 507)}));
   EXPECT_EQ(engine.Flags() & ClockEngine::kCorrectionPresent, ClockEngine::kCorrectionPresent);
 
-  engine.SetCorrection(nullptr);
+  engine.SetCorrection(std::nullopt);
   engine.Tick();
   EXPECT_EQ(target.Take(), (std::vector<Message>{Correction(), Date("2026-12-10"), Weekday(4),
                                                  Time("00:00:00", 7)}));
@@ -66,7 +66,7 @@ TEST(ClockEngineTick, NothingIsSentWithoutATarget) {
   test::RecordingTarget target;
   ClockEngine engine(clock);
   engine.Tick();
-  engine.SetCorrection(nullptr);
+  engine.SetCorrection(std::nullopt);
   engine.Stop();
   engine.SetTarget(&target);
   engine.Tick();  // the date the target never saw still counts as sent
@@ -79,7 +79,7 @@ TEST(ClockEngineStop, ShowsThePlaceholdersInOrderAndKeepsTheCorrection) {
   test::RecordingTarget target;
   ClockEngine engine(clock);
   const int64_t correction = 12345;
-  engine.SetCorrection(&correction);
+  engine.SetCorrection(correction);
   engine.SetTarget(&target);
   engine.Stop();
   EXPECT_EQ(target.Take(),
@@ -107,7 +107,7 @@ TEST(ClockEngineTime, CorrectionAndZoneShiftMoveTheTimeFromUtc) {
     for (const int32_t hostBias : {0, -480, 300}) {  // the host's own zone never enters
       test::FixedClock clock(now, hostBias);
       ClockEngine engine(clock);
-      engine.SetCorrection(&c.correction);
+      engine.SetCorrection(c.correction);
       engine.SetZoneBias(c.zoneBias);
       EXPECT_EQ(engine.CorrectedNow(), c.expected) << c.what;
       platform::SystemTime t;
@@ -126,7 +126,7 @@ TEST(ClockEngineRunning, TicksJustAfterTheCorrectedSecondBoundaries) {
   test::RecordingTarget target;
   ClockEngine engine;
   const int64_t halfSecond = 5'000'000;
-  engine.SetCorrection(&halfSecond);
+  engine.SetCorrection(halfSecond);
   engine.SetTarget(&target);
   ASSERT_TRUE(engine.Start());
   std::this_thread::sleep_for(3500ms);
@@ -148,7 +148,7 @@ TEST(ClockEngineRunning, StopAndStartKeepOneTickThreadAndSendNoNewDate) {
   test::RecordingTarget target;
   ClockEngine engine(clock);
   engine.SetTarget(&target);
-  engine.SetCorrection(nullptr);
+  engine.SetCorrection(std::nullopt);
   ASSERT_TRUE(engine.Start());
   std::this_thread::sleep_for(300ms);  // the first tick sends the date
   const auto loopStart = std::chrono::steady_clock::now();

@@ -43,39 +43,39 @@ TEST(NtpReplyChecks, EachFaultHasItsOwnCode) {
     const char* name;
     std::function<void(Buffer&)> spoil;
     size_t length;
-    uint32_t code;
+    std::error_code code;
   };
   const Case cases[] = {
-      {"valid", [](Buffer&) {}, 48, 0},
-      {"valid with key and digest", [](Buffer&) {}, 68, 0},
-      {"version 1 passes", [](Buffer& b) { b[0] = (1 << 3) | 4; }, 48, 0},
-      {"version 3 passes", [](Buffer& b) { b[0] = (3 << 3) | 4; }, 48, 0},
-      {"short", [](Buffer&) {}, 47, kNtpErrorShortReply},
-      {"version 0", [](Buffer& b) { b[0] = (0 << 3) | 4; }, 48, kNtpErrorBadVersion},
-      {"version 5", [](Buffer& b) { b[0] = (5 << 3) | 4; }, 48, kNtpErrorBadVersion},
-      {"mode 3 (a client)", [](Buffer& b) { b[0] = (4 << 3) | 3; }, 48, kNtpErrorBadMode},
-      {"mode 5 (broadcast)", [](Buffer& b) { b[0] = (4 << 3) | 5; }, 48, kNtpErrorBadMode},
-      {"stratum 0: kiss-o'-death", [](Buffer& b) { b[1] = 0; }, 48, kNtpErrorKissOfDeath},
-      {"kiss code RATE", [](Buffer& b) { Kiss(b, "RATE"); }, 48, kNtpErrorKissRate},
-      {"kiss code DENY", [](Buffer& b) { Kiss(b, "DENY"); }, 48, kNtpErrorKissDeny},
-      {"kiss code RSTR", [](Buffer& b) { Kiss(b, "RSTR"); }, 48, kNtpErrorKissDeny},
-      {"kiss code INIT", [](Buffer& b) { Kiss(b, "INIT"); }, 48, kNtpErrorKissOfDeath},
-      {"a stratum 2 reference id RATE is no kiss", [](Buffer& b) { Kiss(b, "RATE", 2); }, 48, 0},
-      {"stratum 16", [](Buffer& b) { b[1] = 16; }, 48, kNtpErrorUnsynchronised},
-      {"stratum 15 passes", [](Buffer& b) { b[1] = 15; }, 48, 0},
-      {"LI 3", [](Buffer& b) { b[0] |= 0xC0; }, 48, kNtpErrorLeapAlarm},
-      {"LI 1 passes", [](Buffer& b) { b[0] |= 0x40; }, 48, 0},
+      {"valid", [](Buffer&) {}, 48, {}},
+      {"valid with key and digest", [](Buffer&) {}, 68, {}},
+      {"version 1 passes", [](Buffer& b) { b[0] = (1 << 3) | 4; }, 48, {}},
+      {"version 3 passes", [](Buffer& b) { b[0] = (3 << 3) | 4; }, 48, {}},
+      {"short", [](Buffer&) {}, 47, NtpError::kShortReply},
+      {"version 0", [](Buffer& b) { b[0] = (0 << 3) | 4; }, 48, NtpError::kBadVersion},
+      {"version 5", [](Buffer& b) { b[0] = (5 << 3) | 4; }, 48, NtpError::kBadVersion},
+      {"mode 3 (a client)", [](Buffer& b) { b[0] = (4 << 3) | 3; }, 48, NtpError::kBadMode},
+      {"mode 5 (broadcast)", [](Buffer& b) { b[0] = (4 << 3) | 5; }, 48, NtpError::kBadMode},
+      {"stratum 0: kiss-o'-death", [](Buffer& b) { b[1] = 0; }, 48, NtpError::kKissOfDeath},
+      {"kiss code RATE", [](Buffer& b) { Kiss(b, "RATE"); }, 48, NtpError::kKissRate},
+      {"kiss code DENY", [](Buffer& b) { Kiss(b, "DENY"); }, 48, NtpError::kKissDeny},
+      {"kiss code RSTR", [](Buffer& b) { Kiss(b, "RSTR"); }, 48, NtpError::kKissDeny},
+      {"kiss code INIT", [](Buffer& b) { Kiss(b, "INIT"); }, 48, NtpError::kKissOfDeath},
+      {"a stratum 2 reference id RATE is no kiss", [](Buffer& b) { Kiss(b, "RATE", 2); }, 48, {}},
+      {"stratum 16", [](Buffer& b) { b[1] = 16; }, 48, NtpError::kUnsynchronised},
+      {"stratum 15 passes", [](Buffer& b) { b[1] = 15; }, 48, {}},
+      {"LI 3", [](Buffer& b) { b[0] |= 0xC0; }, 48, NtpError::kLeapAlarm},
+      {"LI 1 passes", [](Buffer& b) { b[0] |= 0x40; }, 48, {}},
       {"zero transmit", [](Buffer& b) { std::fill_n(&b[kNtpTransmitOffset], 8, 0); }, 48,
-       kNtpErrorZeroTransmit},
+       NtpError::kZeroTransmit},
       {"transmit before receive",
        [](Buffer& b) {
          std::swap_ranges(&b[kNtpReceiveOffset], &b[kNtpReceiveOffset + 8], &b[kNtpTransmitOffset]);
        },
-       48, kNtpErrorTransmitBeforeReceive},
+       48, NtpError::kTransmitBeforeReceive},
       {"originate differs in the nonce", [](Buffer& b) { b[kNtpOriginateOffset + 7] ^= 1; }, 48,
-       kNtpErrorOriginateMismatch},
+       NtpError::kOriginateMismatch},
       {"originate zero", [](Buffer& b) { std::fill_n(&b[kNtpOriginateOffset], 8, 0); }, 48,
-       kNtpErrorOriginateMismatch},
+       NtpError::kOriginateMismatch},
   };
   for (const Case& c : cases) {
     Buffer reply = ValidReply(sent);

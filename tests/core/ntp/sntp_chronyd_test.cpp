@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/ntp/sntp_client.h"
-#include "core/platform/last_error.h"
 #include "support/chronyd_server.h"
 
 namespace vantorel {
@@ -21,8 +20,8 @@ void Measure(const test::ChronydServer& server, double* offset, double* delay) {
   std::vector<double> delays;
   for (int i = 0; i < 5; ++i) {
     SntpResult result;
-    ASSERT_TRUE(client.Query("127.0.0.1", result, server.Port()))
-        << "last error " << platform::GetLastError();
+    const std::error_code error = client.Query("127.0.0.1", result, server.Port());
+    ASSERT_FALSE(error) << error.message();
     offsets.push_back(result.clockOffset);
     delays.push_back(result.roundTripDelay);
   }

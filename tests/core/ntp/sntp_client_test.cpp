@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "core/ntp/ntp_packet.h"
-#include "core/platform/last_error.h"
 #include "support/fake_ntp_server.h"
 #include "support/fakes.h"
 
@@ -28,7 +27,7 @@ std::shared_ptr<test::CountingResolver> NoLookups() {
 
 struct Outcome {
   bool ok;
-  uint32_t error;
+  std::error_code error;
   SntpResult result;
   Clock::duration took;
 };
@@ -40,11 +39,10 @@ Outcome QueryOnce(const std::string& server, uint16_t port, uint32_t timeoutMs =
   SntpClient client(platform::SystemClock(), std::move(resolver));
   client.SetTimeout(timeoutMs);
   Outcome o{};
-  platform::SetLastError(0);
   const auto start = Clock::now();
-  o.ok = client.Query(server, o.result, port);
+  o.error = client.Query(server, o.result, port);
   o.took = Clock::now() - start;
-  o.error = platform::GetLastError();
+  o.ok = !o.error;
   return o;
 }
 
@@ -70,17 +68,17 @@ TEST(SntpClient, FaultyRepliesFail) {
   struct Case {
     const char* name;
     std::function<void(Datagram&)> spoil;
-    uint32_t code;
+    std::error_code code;
   };
   const Case cases[] = {
-      {"short", [](Datagram& d) { d.resize(40); }, kNtpErrorShortReply},
-      {"mode 3", [](Datagram& d) { d[0] = (4 << 3) | 3; }, kNtpErrorBadMode},
-      {"stratum 0", [](Datagram& d) { d[1] = 0; }, kNtpErrorKissOfDeath},
-      {"LI 3", [](Datagram& d) { d[0] |= 0xC0; }, kNtpErrorLeapAlarm},
+      {"short", [](Datagram& d) { d.resize(40); }, NtpError::kShortReply},
+      {"mode 3", [](Datagram& d) { d[0] = (4 << 3) | 3; }, NtpError::kBadMode},
+      {"stratum 0", [](Datagram& d) { d[1] = 0; }, NtpError::kKissOfDeath},
+      {"LI 3", [](Datagram& d) { d[0] |= 0xC0; }, NtpError::kLeapAlarm},
       {"zero transmit", [](Datagram& d) { std::fill(d.begin() + 40, d.end(), 0); },
-       kNtpErrorZeroTransmit},
+       NtpError::kZeroTransmit},
       // A forged originate is not an answer: the client waits on and times out.
-      {"wrong originate", [](Datagram& d) { d[31] ^= 0x5A; }, platform::kErrorTimedOut},
+      {"wrong originate", [](Datagram& d) { d[31] ^= 0x5A; }, platform::NetError::kTimedOut},
   };
   for (const Case& c : cases) {
     FakeNtpServer server([&](const Request& r) {
@@ -111,7 +109,7 @@ TEST(SntpClient, SilentServerTimesOutOnTime) {
   std::printf("silent server: query failed after %.1f ms\n",
               std::chrono::duration<double, std::milli>(o.took).count());
   EXPECT_FALSE(o.ok);
-  EXPECT_EQ(o.error, platform::kErrorTimedOut);
+  EXPECT_EQ(o.error, platform::NetError::kTimedOut);
   EXPECT_GE(o.took, 1500ms);
   EXPECT_LE(o.took, 2500ms);  // not the 5 s default; the margin is for a loaded machine
 }
@@ -136,15 +134,14 @@ TEST(SntpClient, AbandonEndsTheWaitAndEveryLaterQuery) {
       client.Abandon();
     });
     SntpResult result;
-    platform::SetLastError(0);
     const auto start = Clock::now();
-    EXPECT_FALSE(client.Query(c.server, result, silent.Port())) << c.server;
+    const std::error_code error = client.Query(c.server, result, silent.Port());
     const auto took = Clock::now() - start;
-    EXPECT_EQ(platform::GetLastError(), platform::kErrorInterrupted) << c.server;
+    EXPECT_EQ(error, platform::NetError::kInterrupted) << c.server;
     EXPECT_LT(took, 1000ms) << c.server;  // not the 5 s time-out
     closer.join();
     const auto again = Clock::now();
-    EXPECT_FALSE(client.Query(c.server, result, silent.Port()));
+    EXPECT_NE(client.Query(c.server, result, silent.Port()), std::error_code());
     EXPECT_LT(Clock::now() - again, 1000ms);
   }
 }
@@ -153,13 +150,13 @@ TEST(SntpClient, LateReplyPastTheTimeOutFails) {
   FakeNtpServer server([](const Request& r) { return std::vector<Datagram>{GoodReply(r)}; }, 400ms);
   const Outcome o = QueryOnce("127.0.0.1", server.Port(), 200);
   EXPECT_FALSE(o.ok);
-  EXPECT_EQ(o.error, platform::kErrorTimedOut);
+  EXPECT_EQ(o.error, platform::NetError::kTimedOut);
 }
 
 TEST(SntpClient, ClosedPortFailsAtOnce) {
   const Outcome o = QueryOnce("127.0.0.1", test::ClosedUdpPort(), 1500);
   EXPECT_FALSE(o.ok);
-  EXPECT_EQ(o.error, platform::kErrorConnectionRefused);
+  EXPECT_EQ(o.error, platform::NetError::kConnectionRefused);
   EXPECT_LT(o.took, 1000ms);  // not the 1.5 s time-out
 }
 
@@ -180,14 +177,14 @@ TEST(SntpClient, NamesAreLookedUpAndUnresolvableOnesSendNothing) {
   auto nowhere = std::make_shared<test::CountingResolver>(std::nullopt);
   const Outcome o = QueryOnce("no.such.name.invalid", server.Port(), 5000, nowhere);
   EXPECT_FALSE(o.ok);
-  EXPECT_EQ(o.error, platform::kErrorHostNotFound);
+  EXPECT_EQ(o.error, platform::NetError::kHostNotFound);
   EXPECT_EQ(server.Requests(), 1);
 
   auto slow =
       std::make_shared<test::CountingResolver>(*platform::ParseDottedQuad("127.0.0.1"), 3000ms);
   const Outcome late = QueryOnce("slow.example", server.Port(), 100, slow);
   EXPECT_FALSE(late.ok);
-  EXPECT_EQ(late.error, platform::kErrorTimedOut);
+  EXPECT_EQ(late.error, platform::NetError::kTimedOut);
   EXPECT_LT(late.took, 1500ms);
   EXPECT_EQ(server.Requests(), 1);
 

@@ -124,10 +124,12 @@ TEST(NetAddress, ReadsAsTheUsualText) {
   }
 }
 
-TEST(SocketErrorFromErrno, MapsTheCodesCallersSee) {
-  EXPECT_EQ(SocketErrorFromErrno(ETIMEDOUT), 10060u);
-  EXPECT_EQ(SocketErrorFromErrno(ECONNREFUSED), 10061u);
-  EXPECT_EQ(SocketErrorFromErrno(EHOSTUNREACH), 10065u);
+TEST(ErrorFromErrno, MapsTheCodesCallersSee) {
+  EXPECT_EQ(ErrorFromErrno(ETIMEDOUT), NetError::kTimedOut);
+  EXPECT_EQ(ErrorFromErrno(ECONNREFUSED), NetError::kConnectionRefused);
+  EXPECT_EQ(ErrorFromErrno(EHOSTUNREACH), NetError::kUnreachable);
+  // One the program does not tell apart keeps the system's meaning.
+  EXPECT_EQ(ErrorFromErrno(EACCES), std::errc::permission_denied);
 }
 
 }  // namespace

@@ -9,9 +9,9 @@ using Names = std::vector<std::string>;
 
 SettingsRecord UserList(const char* servers, int selected = -1) {
   SettingsRecord record;
-  record.bDefualtServers = 0;
-  record.strServers = servers;
-  record.nSelNTPServerIndex = selected;
+  record.defaultServers = false;
+  record.servers = servers;
+  record.serverIndex = selected;
   return record;
 }
 
@@ -29,7 +29,7 @@ TEST(ServerListEditor, FillsFromTheRecord) {
     int selection;
   };
   SettingsRecord builtIn = UserList("x;y", 2);
-  builtIn.bDefualtServers = 1;
+  builtIn.defaultServers = true;
   const Case cases[] = {
       {"separators skipped", UserList(";a;;b;", 1), {"a", "b"}, 1},
       {"built-in flag wins", builtIn, DefaultNames(), 2},
@@ -39,12 +39,11 @@ TEST(ServerListEditor, FillsFromTheRecord) {
   };
   for (Case c : cases) {
     ServerListEditor editor;
-    editor.SetSettings(&c.record);
+    editor.SetSettings(c.record);
     EXPECT_EQ(editor.Items(), c.items) << c.what;
     EXPECT_EQ(editor.Selection(), c.selection) << c.what;
   }
   ServerListEditor unbound;
-  unbound.SetSettings(nullptr);
   EXPECT_EQ(unbound.Items(), Names{std::string(kFallbackServer)});
   EXPECT_FALSE(unbound.Add("x"));  // nothing is edited without a record
 }
@@ -52,15 +51,15 @@ TEST(ServerListEditor, FillsFromTheRecord) {
 TEST(ServerListEditor, AddAndEditNeverMakeCaseTwins) {
   SettingsRecord record = UserList("Alpha;beta", 0);
   ServerListEditor editor;
-  editor.SetSettings(&record);
-  record.bDefualtServers = 1;
+  editor.SetSettings(record);
+  record.defaultServers = true;
   EXPECT_FALSE(editor.Add("BETA"));
   EXPECT_EQ(editor.Selection(), 1);
   EXPECT_EQ(editor.Items().size(), 2u);
-  EXPECT_EQ(record.bDefualtServers, 1);  // nothing added, nothing changed
-  EXPECT_TRUE(editor.Add("   "));        // blanks are a name
+  EXPECT_TRUE(record.defaultServers);  // nothing added, nothing changed
+  EXPECT_TRUE(editor.Add("   "));      // blanks are a name
   EXPECT_EQ(editor.Selection(), 2);
-  EXPECT_EQ(record.bDefualtServers, 0);
+  EXPECT_FALSE(record.defaultServers);
 
   editor.Select(2);
   EXPECT_FALSE(editor.Edit("alpha"));  // another item's text: only selects it
@@ -74,7 +73,7 @@ TEST(ServerListEditor, AddAndEditNeverMakeCaseTwins) {
 TEST(ServerListEditor, DeleteSelectsTheNeighbour) {
   SettingsRecord record = UserList("a;b;c", 2);
   ServerListEditor editor;
-  editor.SetSettings(&record);
+  editor.SetSettings(record);
   editor.Delete(false);  // "No"
   EXPECT_EQ(editor.Items().size(), 3u);
   editor.Delete(true);
@@ -98,33 +97,27 @@ TEST(ServerListEditor, RestoreKeepsADefaultNameSelectedAndWritesNoList) {
        {std::pair{std::string(kDefaultServers[3].host), 3}, std::pair{std::string("mine"), 0}}) {
     SettingsRecord record = UserList(("x;" + selected).c_str(), 1);
     ServerListEditor editor;
-    editor.SetSettings(&record);
+    editor.SetSettings(record);
     editor.RestoreDefault();
     EXPECT_EQ(editor.Items(), DefaultNames());
     EXPECT_EQ(editor.Selection(), expected);
     EXPECT_TRUE(editor.Restored());
-    EXPECT_EQ(record.bDefualtServers, 1);
-    int saves = 0;
-    editor.StoreSettings([&](const SettingsRecord&, bool) { ++saves; });
-    EXPECT_EQ(saves, 0);  // the built-in list is not written by the page
-    EXPECT_EQ(record.nSelNTPServerIndex, expected);
+    EXPECT_TRUE(record.defaultServers);
+    editor.StoreSettings();
+    EXPECT_EQ(record.servers, "x;" + selected);  // the built-in list is not written by the page
+    EXPECT_EQ(record.serverIndex, expected);
   }
 }
 
 TEST(ServerListEditor, StoreJoinsAndWritesOnlyAUserList) {
   SettingsRecord record = UserList("a;b", 0);
   ServerListEditor editor;
-  editor.SetSettings(&record);
+  editor.SetSettings(record);
   editor.Add("c");
-  std::string written;
-  bool changed = true;
-  editor.StoreSettings([&](const SettingsRecord& r, bool listChanged) {
-    written = *r.strServers;
-    changed = listChanged;
-  });
-  EXPECT_EQ(written, "a;b;c");
-  EXPECT_FALSE(changed);
-  EXPECT_EQ(record.nSelNTPServerIndex, 2);
+  editor.StoreSettings();
+  EXPECT_EQ(record.servers, "a;b;c");
+  EXPECT_FALSE(editor.Restored());
+  EXPECT_EQ(record.serverIndex, 2);
 }
 
 }  // namespace

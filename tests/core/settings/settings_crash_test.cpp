@@ -18,13 +18,13 @@ namespace {
 
 SettingsRecord Version(int n) {
   SettingsRecord record;
-  record.nSelLanguageIndex = n % 2;
-  record.nSelTimeZoneIndex = 10 + n % 2;
-  record.bTimeZoneUnset = 0;
-  record.nSelNTPServerIndex = n % 2;
-  record.bDST = static_cast<uint16_t>(n % 2);
-  record.bDefualtServers = 0;
-  record.strServers = n % 2 == 0 ? "even.example;two.example" : "odd.example";
+  record.languageIndex = n % 2;
+  record.zoneIndex = 10 + n % 2;
+  record.zoneUnset = false;
+  record.serverIndex = n % 2;
+  record.dst = static_cast<uint16_t>(n % 2);
+  record.defaultServers = false;
+  record.servers = n % 2 == 0 ? "even.example;two.example" : "odd.example";
   return record;
 }
 
@@ -87,14 +87,14 @@ int LastReported(int fd) {
   LoadSettings(&record, file);
   for (int n = 1;; ++n) {
     if (asRun) {
-      record.nSelNTPServerIndex = n;
-      record.nSelTimeZoneIndex = n % 75;
-      record.bTimeZoneUnset = 0;
+      record.serverIndex = n;
+      record.zoneIndex = n % 75;
+      record.zoneUnset = false;
     } else {
-      record.nSelLanguageIndex = n % 2;
-      record.bDST = static_cast<uint16_t>(n % 2);
-      record.bDefualtServers = 0;
-      record.strServers = "b" + std::to_string(n) + ".example";
+      record.languageIndex = n % 2;
+      record.dst = static_cast<uint16_t>(n % 2);
+      record.defaultServers = false;
+      record.servers = "b" + std::to_string(n) + ".example";
     }
     if (SaveSettings(&record, false, file)) (void)!::write(report, &n, sizeof n);
   }
@@ -138,15 +138,15 @@ TEST(SettingsCrashSafety, TwoWritersKilledWhileSavingKeepEachOthersKeys) {
     SettingsRecord loaded;
     LoadSettings(&loaded, file);
     const std::string content = test::ReadFile(file);
-    const int run = loaded.nSelNTPServerIndex;
+    const int run = loaded.serverIndex;
     EXPECT_TRUE(run == runSaved || run == runSaved + 1) << round << ": " << run << "\n" << content;
-    EXPECT_EQ(loaded.nSelTimeZoneIndex, run % 75) << round << "\n" << content;
-    ASSERT_TRUE(loaded.strServers.has_value()) << round << "\n" << content;
-    const int dialog = std::atoi(loaded.strServers->c_str() + 1);
+    EXPECT_EQ(loaded.zoneIndex, run % 75) << round << "\n" << content;
+    ASSERT_TRUE(loaded.servers.has_value()) << round << "\n" << content;
+    const int dialog = std::atoi(loaded.servers->c_str() + 1);
     EXPECT_TRUE(dialog == dialogSaved || dialog == dialogSaved + 1) << round << "\n" << content;
-    EXPECT_EQ(loaded.nSelLanguageIndex, dialog % 2) << round << "\n" << content;
-    EXPECT_EQ(loaded.bDST, dialog % 2) << round << "\n" << content;
-    EXPECT_EQ(loaded.bWelcomeScreen, 0) << round;
+    EXPECT_EQ(loaded.languageIndex, dialog % 2) << round << "\n" << content;
+    EXPECT_EQ(loaded.dst, dialog % 2) << round << "\n" << content;
+    EXPECT_FALSE(loaded.welcomeScreen) << round;
     EXPECT_EQ(content.rfind("; kept\n", 0), 0u) << round;
   }
 }

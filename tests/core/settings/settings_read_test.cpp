@@ -11,14 +11,14 @@ namespace {
 
 SettingsRecord Whole(int n) {
   SettingsRecord record;
-  record.nSelLanguageIndex = n;
-  record.nSelTimeZoneIndex = 20 + n;
-  record.bTimeZoneUnset = 0;
-  record.nSelNTPServerIndex = 3 + n;
-  record.bDST = static_cast<uint16_t>(n);
-  record.bWelcomeScreen = static_cast<uint16_t>(1 - n);
-  record.bDefualtServers = 0;
-  record.strServers = n == 0 ? "zero.example" : "one.example;two.example";
+  record.languageIndex = n;
+  record.zoneIndex = 20 + n;
+  record.zoneUnset = false;
+  record.serverIndex = 3 + n;
+  record.dst = static_cast<uint16_t>(n);
+  record.welcomeScreen = static_cast<uint16_t>(1 - n);
+  record.defaultServers = false;
+  record.servers = n == 0 ? "zero.example" : "one.example;two.example";
   return record;
 }
 

@@ -23,8 +23,8 @@ SettingsRecord LoadFrom(const std::string& content, bool create = true) {
   TempDir dir;
   if (create) WriteFile(dir.File("Setting.ini"), content);
   SettingsRecord record;
-  record.nSelLanguageIndex = 9;  // Load must start from a cleared record
-  record.strServers = "stale";
+  record.languageIndex = 9;  // Load must start from a cleared record
+  record.servers = "stale";
   LoadSettings(&record, dir.File("Setting.ini"));
   return record;
 }
@@ -49,14 +49,14 @@ TEST(LoadSettings, MissingOrBrokenFilesGiveTheDefaults) {
     const SettingsRecord r = LoadFrom(c.content, c.create);
     EXPECT_EQ(r, defaults) << c.name;
   }
-  EXPECT_EQ(defaults.nSelLanguageIndex, 0);
-  EXPECT_EQ(defaults.nSelNTPServerIndex, -1);
-  EXPECT_EQ(defaults.nSelTimeZoneIndex, -1);
-  EXPECT_EQ(defaults.bTimeZoneUnset, 1);
-  EXPECT_EQ(defaults.bDST, 0);
-  EXPECT_EQ(defaults.bWelcomeScreen, 1);
-  EXPECT_EQ(defaults.bDefualtServers, 1);
-  EXPECT_FALSE(defaults.strServers.has_value());
+  EXPECT_EQ(defaults.languageIndex, 0);
+  EXPECT_EQ(defaults.serverIndex, -1);
+  EXPECT_EQ(defaults.zoneIndex, -1);
+  EXPECT_TRUE(defaults.zoneUnset);
+  EXPECT_FALSE(defaults.dst);
+  EXPECT_TRUE(defaults.welcomeScreen);
+  EXPECT_TRUE(defaults.defaultServers);
+  EXPECT_FALSE(defaults.servers.has_value());
 }
 
 TEST(LoadSettings, EachValueParsesAsStored) {
@@ -66,19 +66,19 @@ TEST(LoadSettings, EachValueParsesAsStored) {
     int32_t expected;
   };
   const Case numbers[] = {
-      {"nSelLanguageIndex=1", &SettingsRecord::nSelLanguageIndex, 1},
-      {"nSelLanguageIndex=2", &SettingsRecord::nSelLanguageIndex, 0},
-      {"nSelLanguageIndex= 1 ", &SettingsRecord::nSelLanguageIndex, 1},
-      {"nSelLanguageIndex=01", &SettingsRecord::nSelLanguageIndex, 0},
-      {"nSelNTPServerIndex=3", &SettingsRecord::nSelNTPServerIndex, 3},
-      {"nSelNTPServerIndex=-1", &SettingsRecord::nSelNTPServerIndex, -1},
-      {"nSelNTPServerIndex=7abc", &SettingsRecord::nSelNTPServerIndex, 7},
-      {"nSelNTPServerIndex=abc", &SettingsRecord::nSelNTPServerIndex, -1},
-      {"nSelNTPServerIndex=99999999999", &SettingsRecord::nSelNTPServerIndex, -1},
-      {"nSelTimeZoneIndex=12abc", &SettingsRecord::nSelTimeZoneIndex, 12},
-      {"nSelTimeZoneIndex=abc", &SettingsRecord::nSelTimeZoneIndex, -1},
-      {"nSelTimeZoneIndex=80", &SettingsRecord::nSelTimeZoneIndex, 80},  // resolved later, not here
-      {"nSelTimeZoneIndex=-5", &SettingsRecord::nSelTimeZoneIndex, -5},
+      {"nSelLanguageIndex=1", &SettingsRecord::languageIndex, 1},
+      {"nSelLanguageIndex=2", &SettingsRecord::languageIndex, 0},
+      {"nSelLanguageIndex= 1 ", &SettingsRecord::languageIndex, 1},
+      {"nSelLanguageIndex=01", &SettingsRecord::languageIndex, 0},
+      {"nSelNTPServerIndex=3", &SettingsRecord::serverIndex, 3},
+      {"nSelNTPServerIndex=-1", &SettingsRecord::serverIndex, -1},
+      {"nSelNTPServerIndex=7abc", &SettingsRecord::serverIndex, 7},
+      {"nSelNTPServerIndex=abc", &SettingsRecord::serverIndex, -1},
+      {"nSelNTPServerIndex=99999999999", &SettingsRecord::serverIndex, -1},
+      {"nSelTimeZoneIndex=12abc", &SettingsRecord::zoneIndex, 12},
+      {"nSelTimeZoneIndex=abc", &SettingsRecord::zoneIndex, -1},
+      {"nSelTimeZoneIndex=80", &SettingsRecord::zoneIndex, 80},  // resolved later, not here
+      {"nSelTimeZoneIndex=-5", &SettingsRecord::zoneIndex, -5},
   };
   for (const Case& c : numbers) {
     const SettingsRecord r = LoadFrom(std::string("[Vantorel]\n") + c.line + "\n");
@@ -91,17 +91,17 @@ TEST(LoadSettings, EachValueParsesAsStored) {
     uint16_t expected;
   };
   const FlagCase flags[] = {
-      {"bDST=1", &SettingsRecord::bDST, 1},
-      {"bDST=\t1 ", &SettingsRecord::bDST, 1},
-      {"bDST=", &SettingsRecord::bDST, 0},
-      {"bDST=yes", &SettingsRecord::bDST, 0},
-      {"bWelcomeScreen=0", &SettingsRecord::bWelcomeScreen, 0},
-      {"bWelcomeScreen=yes", &SettingsRecord::bWelcomeScreen, 0},
-      {"bWelcomeScreen=", &SettingsRecord::bWelcomeScreen, 1},
-      {"bwelcomescreen=0", &SettingsRecord::bWelcomeScreen, 0},
-      {"nSelTimeZoneIndex=12abc", &SettingsRecord::bTimeZoneUnset, 0},
-      {"nSelTimeZoneIndex=abc", &SettingsRecord::bTimeZoneUnset, 1},
-      {"nSelTimeZoneIndex=", &SettingsRecord::bTimeZoneUnset, 1},
+      {"bDST=1", &SettingsRecord::dst, 1},
+      {"bDST=\t1 ", &SettingsRecord::dst, 1},
+      {"bDST=", &SettingsRecord::dst, 0},
+      {"bDST=yes", &SettingsRecord::dst, 0},
+      {"bWelcomeScreen=0", &SettingsRecord::welcomeScreen, 0},
+      {"bWelcomeScreen=yes", &SettingsRecord::welcomeScreen, 0},
+      {"bWelcomeScreen=", &SettingsRecord::welcomeScreen, 1},
+      {"bwelcomescreen=0", &SettingsRecord::welcomeScreen, 0},
+      {"nSelTimeZoneIndex=12abc", &SettingsRecord::zoneUnset, 0},
+      {"nSelTimeZoneIndex=abc", &SettingsRecord::zoneUnset, 1},
+      {"nSelTimeZoneIndex=", &SettingsRecord::zoneUnset, 1},
   };
   for (const FlagCase& c : flags) {
     const SettingsRecord r = LoadFrom(std::string("[Vantorel]\n") + c.line + "\n");
@@ -127,8 +127,8 @@ TEST(LoadSettings, ServerListFollowsTheBuiltInFlag) {
   };
   for (const Case& c : cases) {
     const SettingsRecord r = LoadFrom(c.content);
-    EXPECT_EQ(r.strServers, c.servers) << c.content;
-    EXPECT_EQ(r.bDefualtServers, c.builtIn) << c.content;
+    EXPECT_EQ(r.servers, c.servers) << c.content;
+    EXPECT_EQ(r.defaultServers, c.builtIn) << c.content;
   }
 }
 
@@ -139,8 +139,8 @@ TEST(LoadSettings, LongServerListsReadBackWhole) {
     list.resize(length);
     if (list.back() == ';') list.back() = 'x';
     const SettingsRecord r = LoadFrom("[Vantorel]\nbDefualtServers=0\nstrServers=" + list + "\n");
-    ASSERT_TRUE(r.strServers.has_value()) << length;
-    EXPECT_EQ(*r.strServers, list) << length;
+    ASSERT_TRUE(r.servers.has_value()) << length;
+    EXPECT_EQ(*r.servers, list) << length;
   }
 }
 
@@ -149,12 +149,12 @@ TEST(SaveSettings, WritesTheWholeSectionAndKeepsTheRestOfTheFile) {
   const auto file = dir.File("Setting.ini");
   WriteFile(file, "; my notes\n[Other]\nx=1\n[Vantorel]\nstrServers=kept;list\nextra=9\n");
   SettingsRecord r;
-  r.nSelLanguageIndex = 1;
-  r.nSelNTPServerIndex = 4;
-  r.nSelTimeZoneIndex = 56;
-  r.bTimeZoneUnset = 0;
-  r.bDST = 7;  // any non-zero flag is stored as 1
-  r.bWelcomeScreen = 0;
+  r.languageIndex = 1;
+  r.serverIndex = 4;
+  r.zoneIndex = 56;
+  r.zoneUnset = false;
+  r.dst = 7;  // any non-zero flag is stored as 1
+  r.welcomeScreen = false;
   ASSERT_TRUE(SaveSettings(&r, false, file));
   EXPECT_EQ(
       ReadFile(file),
@@ -164,7 +164,7 @@ TEST(SaveSettings, WritesTheWholeSectionAndKeepsTheRestOfTheFile) {
 
   SettingsRecord back;
   LoadSettings(&back, file);
-  r.bDST = 1;
+  r.dst = true;
   EXPECT_EQ(back, r);  // the kept list is ignored while the built-in list is on
 }
 
@@ -172,30 +172,30 @@ TEST(SaveSettings, ServerListChangeStoresAutomaticChoice) {
   TempDir dir;
   const auto file = dir.File("Setting.ini");
   SettingsRecord r;
-  r.nSelNTPServerIndex = 5;
-  r.bDefualtServers = 0;
-  r.strServers = "a;b";
+  r.serverIndex = 5;
+  r.defaultServers = false;
+  r.servers = "a;b";
   ASSERT_TRUE(SaveSettings(&r, true, file));
   SettingsRecord back;
   LoadSettings(&back, file);
-  EXPECT_EQ(back.nSelNTPServerIndex, -1);
-  EXPECT_EQ(back.strServers, "a;b");
-  EXPECT_EQ(back.bDefualtServers, 0);
+  EXPECT_EQ(back.serverIndex, -1);
+  EXPECT_EQ(back.servers, "a;b");
+  EXPECT_FALSE(back.defaultServers);
 
   ASSERT_TRUE(SaveSettings(&r, false, file));
   LoadSettings(&back, file);
-  EXPECT_EQ(back.nSelNTPServerIndex, 5);
+  EXPECT_EQ(back.serverIndex, 5);
 }
 
 TEST(SaveSettings, MakesTheSettingsFolderOnTheFirstSave) {
   TempDir dir;
   const auto file = dir.File("config") / "vantorel" / "Setting.ini";
   SettingsRecord r;
-  r.nSelLanguageIndex = 1;
+  r.languageIndex = 1;
   ASSERT_TRUE(SaveSettings(&r, false, file));
   SettingsRecord back;
   LoadSettings(&back, file);
-  EXPECT_EQ(back.nSelLanguageIndex, 1);
+  EXPECT_EQ(back.languageIndex, 1);
 }
 
 TEST(SaveSettings, NullRecordsDoNothing) {
@@ -310,12 +310,12 @@ TEST(SettingsFilePath, AFileBesideTheProgramThatCannotBeWrittenMovesToTheUsersFo
       if (file != (c.staysBeside ? exe / "Setting.ini" : own)) return 1;
       SettingsRecord record;
       LoadSettings(&record, file);
-      if (record.nSelLanguageIndex != 1 || record.bWelcomeScreen != 0) return 2;
-      record.bDST = 1;
+      if (record.languageIndex != 1 || record.welcomeScreen) return 2;
+      record.dst = true;
       if (SaveSettings(&record, false, file) == c.staysBeside) return 3;
       SettingsRecord again;
       LoadSettings(&again, ResolveSettingsFile(exe, {}, home));
-      return again.bDST == (c.staysBeside ? 0 : 1) && again.nSelLanguageIndex == 1 ? 0 : 4;
+      return again.dst == !c.staysBeside && again.languageIndex == 1 ? 0 : 4;
     });
     EXPECT_EQ(result, 0) << c.what;
     EXPECT_EQ(ReadFile(exe / "Setting.ini"), original) << c.what;
@@ -338,28 +338,32 @@ TEST(SaveSettings, TwoWritersKeepEachOthersKeys) {
   const SettingsRecord runCopy = run;  // the run works on a copy taken at its start
   SettingsRecord dialog;
   LoadSettings(&dialog, file);
-  dialog.nSelLanguageIndex = 1;
-  dialog.bDST = 1;
-  dialog.bDefualtServers = 0;
-  dialog.strServers = "own.example";
+  const SettingsRecord dialogOpened = dialog;
+  dialog.languageIndex = 1;
+  dialog.dst = true;
+  dialog.defaultServers = false;
+  dialog.servers = "own.example";
   ASSERT_TRUE(SaveSettings(&dialog, false, file));
   SettingsRecord runEnd = runCopy;
-  runEnd.nSelNTPServerIndex = 4;
+  runEnd.serverIndex = 4;
   ASSERT_TRUE(SaveSettings(&runEnd, false, file));
   SettingsRecord back;
   LoadSettings(&back, file);
-  EXPECT_EQ(back.nSelLanguageIndex, 1);
-  EXPECT_EQ(back.bDST, 1);
-  EXPECT_EQ(back.strServers, "own.example");
-  EXPECT_EQ(back.nSelNTPServerIndex, 4);
+  EXPECT_EQ(back.languageIndex, 1);
+  EXPECT_TRUE(back.dst);
+  EXPECT_EQ(back.servers, "own.example");
+  EXPECT_EQ(back.serverIndex, 4);
+  // Taken in memory, without the file, the dialog's changes over the run's record come to
+  // what the file holds.
+  EXPECT_EQ(WithChanges(runEnd, dialogOpened, dialog), back);
 
   // A later save of the same record knows what it wrote: going back to a value it read at
   // first is a change too.
-  runEnd.nSelNTPServerIndex = -1;
+  runEnd.serverIndex = -1;
   ASSERT_TRUE(SaveSettings(&runEnd, false, file));
   LoadSettings(&back, file);
-  EXPECT_EQ(back.nSelNTPServerIndex, -1);
-  EXPECT_EQ(back.nSelLanguageIndex, 1);
+  EXPECT_EQ(back.serverIndex, -1);
+  EXPECT_EQ(back.languageIndex, 1);
 }
 
 TEST(LoadSettings, ReadsAndSavesAFileInUtf16) {
@@ -371,19 +375,19 @@ TEST(LoadSettings, ReadsAndSavesAFileInUtf16) {
   WriteFile(file, platform::ProfileFile::Encode(text, platform::ProfileFile::Encoding::kUtf16Le));
   SettingsRecord record;
   LoadSettings(&record, file);
-  EXPECT_EQ(record.nSelLanguageIndex, 1);
-  EXPECT_EQ(record.bWelcomeScreen, 0);
-  EXPECT_EQ(record.nSelTimeZoneIndex, 57);
-  EXPECT_EQ(record.strServers, "a.example;b.example");
-  record.bDST = 1;
+  EXPECT_EQ(record.languageIndex, 1);
+  EXPECT_FALSE(record.welcomeScreen);
+  EXPECT_EQ(record.zoneIndex, 57);
+  EXPECT_EQ(record.servers, "a.example;b.example");
+  record.dst = true;
   ASSERT_TRUE(SaveSettings(&record, false, file));
   const auto stored = platform::ProfileFile::Decode(ReadFile(file));
   EXPECT_EQ(stored.encoding, platform::ProfileFile::Encoding::kUtf16Le);
   EXPECT_EQ(stored.text.rfind("; \xE8\xAE\xBE\xE7\xBD\xAE\r\n[Vantorel]\r\n", 0), 0u);
   SettingsRecord back;
   LoadSettings(&back, file);
-  EXPECT_EQ(back.bDST, 1);
-  EXPECT_EQ(back.nSelTimeZoneIndex, 57);
+  EXPECT_TRUE(back.dst);
+  EXPECT_EQ(back.zoneIndex, 57);
 }
 
 TEST(ServerList, SplitAndJoin) {

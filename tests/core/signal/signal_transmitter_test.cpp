@@ -86,10 +86,9 @@ TEST(SignalTransmission, SendsTheWholeFrameOnceBetweenStartedAndFinished) {
   Recorder recorder(&transmitter);
   transmitter.SetView(&recorder);
   transmitter.SetTarget(&recorder);
-  const int64_t offset = 0;
-  const int64_t shift = 0;
-  ASSERT_TRUE(transmitter.StartTransmission(&offset, &shift, 0));
-  EXPECT_FALSE(transmitter.StartTransmission(&offset, &shift, 0));  // one at a time
+  ASSERT_TRUE(transmitter.StartTransmission(ClockOffsets{}, TimeSource::kCalibrated));
+  // One at a time.
+  EXPECT_FALSE(transmitter.StartTransmission(ClockOffsets{}, TimeSource::kCalibrated));
   ASSERT_TRUE(WaitIdle(transmitter, 6s));
 
   // Level changes of the frame for 12:00:04 (block 0x43042C004), then the repaint to dark.
@@ -164,8 +163,7 @@ TEST(SignalTransmission, ALateStepCutsTheFrameAndLeavesTheAreaDark) {
     Recorder recorder(&transmitter, c.late, c.refresh, c.onScreen);
     transmitter.SetView(&recorder);
     transmitter.SetTarget(&recorder);
-    const int64_t zero = 0;
-    ASSERT_TRUE(transmitter.StartTransmission(&zero, &zero, 0)) << c.what;
+    ASSERT_TRUE(transmitter.StartTransmission(ClockOffsets{}, TimeSource::kCalibrated)) << c.what;
     ASSERT_TRUE(WaitIdle(transmitter, 6s)) << c.what;
 
     const SignalLevels levels = transmitter.Levels();
@@ -209,21 +207,17 @@ TEST(SignalTransmission, AStepIsHandedOverForTheFirstRefreshAtOrAfterItsDueTime)
   }
 }
 
-TEST(SignalTransmission, OffsetsMoveTheFrameAndNullPointersSendTheLocalClock) {
+TEST(SignalTransmission, OffsetsMoveTheFrameAndNoOffsetsSendTheLocalClock) {
   struct Case {
     const char* what;
-    std::optional<int64_t> offset;
-    std::optional<int64_t> shift;
+    std::optional<ClockOffsets> offsets;
     int notCalibrated;
     platform::FileTime encodes;
   };
   const Case cases[] = {
-      {"offset and UTC+8", 25'000'000, 288'000'000'000, 0,
+      {"offset and UTC+8", ClockOffsets{25'000'000, 288'000'000'000}, 0,
        test::MakeFileTime(2012, 1, 1, 20, 0, 7, 450)},
-      {"null pointers: local clock", std::nullopt, std::nullopt, 1,
-       test::MakeFileTime(2012, 1, 1, 13, 0, 4, 950)},
-      {"one pointer missing", 25'000'000, std::nullopt, 1,
-       test::MakeFileTime(2012, 1, 1, 13, 0, 4, 950)},
+      {"no offsets: local clock", std::nullopt, 1, test::MakeFileTime(2012, 1, 1, 13, 0, 4, 950)},
   };
   for (const Case& c : cases) {
     test::FixedClock clock(test::MakeFileTime(2012, 1, 1, 12, 0, 0, 950),
@@ -231,8 +225,8 @@ TEST(SignalTransmission, OffsetsMoveTheFrameAndNullPointersSendTheLocalClock) {
     SignalTransmitter transmitter(clock);
     Recorder recorder;
     transmitter.SetTarget(&recorder);
-    ASSERT_TRUE(transmitter.StartTransmission(c.offset ? &*c.offset : nullptr,
-                                              c.shift ? &*c.shift : nullptr, c.notCalibrated));
+    ASSERT_TRUE(transmitter.StartTransmission(
+        c.offsets, c.notCalibrated != 0 ? TimeSource::kNotCalibrated : TimeSource::kCalibrated));
     ASSERT_TRUE(WaitIdle(transmitter, 6s)) << c.what;
     EXPECT_EQ(transmitter.FrameTime(), platform::FileTimeToSystemTime(c.encodes)) << c.what;
     // What went out is the whole frame of the expected time and flag, step for step.
@@ -252,7 +246,7 @@ TEST(SignalTransmission, DestroyingTheOwnerMidFrameEndsItCleanly) {
       SignalTransmitter transmitter;
       transmitter.SetView(&recorder);
       transmitter.SetTarget(&recorder);
-      ASSERT_TRUE(transmitter.StartTransmission(nullptr, nullptr, 1));
+      ASSERT_TRUE(transmitter.StartTransmission(std::nullopt, TimeSource::kNotCalibrated));
       std::this_thread::sleep_for(wait);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, wait + 500ms);

@@ -19,32 +19,27 @@ class PlainList final : public ZoneListBox {
  public:
   struct Item {
     std::string text;
-    intptr_t data = 0;
+    int32_t data = 0;
   };
-  int GetCount() const override { return static_cast<int>(items.size()); }
-  void ResetContent() override {
+  int Count() const override { return static_cast<int>(items.size()); }
+  void Clear() override {
     items.clear();
     selection = -1;
     ++resets;
   }
-  int AddString(std::string_view text) override {
-    items.push_back({std::string(text)});
-    return GetCount() - 1;
+  void Append(std::string_view text, int32_t value) override {
+    items.push_back({std::string(text), value});
   }
-  int InsertString(int index, std::string_view text) override {
-    items.insert(items.begin() + index, {std::string(text)});
+  void Insert(int index, std::string_view text, int32_t value) override {
+    items.insert(items.begin() + index, {std::string(text), value});
     if (selection >= index) ++selection;
-    return index;
   }
-  void DeleteString(int index) override {
+  void Remove(int index) override {
     items.erase(items.begin() + index);
     if (selection == index) selection = -1;
     if (selection > index) --selection;
   }
-  void SetItemData(int index, intptr_t data) override {
-    items[static_cast<size_t>(index)].data = data;
-  }
-  void SetCurSel(int index) override { selection = index; }
+  void Select(int index) override { selection = index; }
 
   std::vector<Item> items;
   int selection = -1;
@@ -145,7 +140,7 @@ TEST(FillZoneList, FillsAnewOrRefreshesInEitherLanguage) {
       list.items.assign(leftovers, {"leftover"});
       int selected = 30;
       FillZoneList(list, LanguageOf(language), &selected, china);
-      ASSERT_EQ(list.GetCount(), kTimeZoneCount);
+      ASSERT_EQ(list.Count(), kTimeZoneCount);
       EXPECT_EQ(list.resets, leftovers == 0 ? 1 : 0);
       EXPECT_EQ(list.selection, 30);
       EXPECT_EQ(selected, 30);
@@ -184,7 +179,7 @@ TEST(FillZoneList, LanguageSwitchRefreshesTextsInPlace) {
   FillZoneList(list, Language::kEnglish, &selected, host);
   FillZoneList(list, Language::kChinese, &selected, host);
   EXPECT_EQ(list.resets, 1);  // no second clearing
-  ASSERT_EQ(list.GetCount(), kTimeZoneCount);
+  ASSERT_EQ(list.Count(), kTimeZoneCount);
   EXPECT_EQ(list.selection, 42);
   EXPECT_EQ(selected, 42);
   for (int i = 0; i < kTimeZoneCount; ++i) {

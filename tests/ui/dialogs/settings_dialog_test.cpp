@@ -73,8 +73,8 @@ TEST(SettingsDialog, LanguageTakesEffectOnlyOnOk) {
   EXPECT_EQ(dlg.Background(), LoadSkin(res::kSettingsZh));
   SettingsRecord saved;
   LoadSettings(&saved, s.file);
-  EXPECT_EQ(saved.nSelLanguageIndex, 1);
-  EXPECT_EQ(saved.nSelTimeZoneIndex, 56);  // the page stored the matched row
+  EXPECT_EQ(saved.languageIndex, 1);
+  EXPECT_EQ(saved.zoneIndex, 56);  // the page stored the matched row
 }
 
 TEST(SettingsDialog, RestoringTheBuiltInListStoresAutomaticChoice) {
@@ -86,8 +86,8 @@ TEST(SettingsDialog, RestoringTheBuiltInListStoresAutomaticChoice) {
   dlg.OnOk();
   SettingsRecord saved;
   LoadSettings(&saved, s.file);
-  EXPECT_EQ(saved.nSelNTPServerIndex, -1);
-  EXPECT_EQ(saved.bDefualtServers, 1);
+  EXPECT_EQ(saved.serverIndex, -1);
+  EXPECT_TRUE(saved.defaultServers);
 }
 
 TEST(SettingNTPServer, ButtonsEditThroughTheirDialogs) {
@@ -115,47 +115,47 @@ TEST(SettingNTPServer, ButtonsEditThroughTheirDialogs) {
   dlg.OnOk();
   SettingsRecord saved;
   LoadSettings(&saved, s.file);
-  EXPECT_EQ(saved.strServers, "a;b");
-  EXPECT_EQ(saved.nSelNTPServerIndex, 1);
+  EXPECT_EQ(saved.servers, "a;b");
+  EXPECT_EQ(saved.serverIndex, 1);
 }
 
 TEST(SettingTimezone, ShowsAndStoresTheRecord) {
   SettingsRecord record;
-  record.nSelTimeZoneIndex = 56;
-  record.bDST = 1;
+  record.zoneIndex = 56;
+  record.dst = true;
   SettingTimezone page(nullptr, kChina);
-  page.SetSettings(&record);
+  page.SetSettings(record);
   page.SetLanguage(Language::kEnglish);
   EXPECT_EQ(page.Zones()->currentIndex(), 56);
-  EXPECT_EQ(page.Dst()->GetCheck(), 1);
+  EXPECT_TRUE(page.Dst()->Checked());
   page.Zones()->setCurrentIndex(30);  // the user's pick, not the record's, survives relabelling
   page.SetLanguage(Language::kChinese);
   EXPECT_EQ(page.Zones()->currentIndex(), 30);
   EXPECT_EQ(page.Zones()->itemText(30), QString::fromUtf8(kTimeZones[30].chineseDisplay));
   page.Zones()->setCurrentIndex(56);
-  record.bDST = 0;
+  record.dst = false;
   page.StoreSettings();
-  EXPECT_EQ(record.nSelTimeZoneIndex, 56);
-  EXPECT_EQ(record.bDST, 1);
+  EXPECT_EQ(record.zoneIndex, 56);
+  EXPECT_TRUE(record.dst);
 
   page.Zones()->setCurrentIndex(-1);  // no selection is stored as 65535
   page.StoreSettings();
-  EXPECT_EQ(record.nSelTimeZoneIndex, 65535);
+  EXPECT_EQ(record.zoneIndex, 65535);
 
   SettingsRecord none;  // no zone in the file: the host's row
   SettingTimezone fresh(nullptr, kChina);
-  fresh.SetSettings(&none);
+  fresh.SetSettings(none);
   fresh.SetLanguage(Language::kEnglish);
   EXPECT_EQ(fresh.Zones()->currentIndex(), 56);
-  EXPECT_EQ(fresh.Dst()->GetCheck(), 0);
+  EXPECT_FALSE(fresh.Dst()->Checked());
 }
 
 TEST(WelcomeDialog, AnswersGoIntoTheRecordOnOk) {
   SettingsRecord record;
-  record.bWelcomeScreen = 0;
-  record.nSelTimeZoneIndex = 80;  // outside the table: matched like no zone
-  record.bTimeZoneUnset = 0;
-  WelcomeDialog welcome(&record, nullptr, kChina);
+  record.welcomeScreen = false;
+  record.zoneIndex = 80;  // outside the table: matched like no zone
+  record.zoneUnset = false;
+  WelcomeDialog welcome(record, nullptr, kChina);
   EXPECT_EQ(welcome.Zones()->count(), kTimeZoneCount);
   EXPECT_EQ(welcome.Zones()->currentIndex(), 56);
   EXPECT_EQ(welcome.Background(), LoadSkin(res::kWelcomeEn));
@@ -166,10 +166,10 @@ TEST(WelcomeDialog, AnswersGoIntoTheRecordOnOk) {
   EXPECT_EQ(welcome.Zones()->currentIndex(), 56);
   QTest::mouseClick(welcome.DstBox(), Qt::LeftButton);
   welcome.OnOk();
-  EXPECT_EQ(record.bWelcomeScreen, 1);  // the "show again" box was left unchecked
-  EXPECT_EQ(record.bDST, 1);
-  EXPECT_EQ(record.nSelLanguageIndex, 1);
-  EXPECT_EQ(record.nSelTimeZoneIndex, 56);
+  EXPECT_TRUE(record.welcomeScreen);  // the "show again" box was left unchecked
+  EXPECT_TRUE(record.dst);
+  EXPECT_EQ(record.languageIndex, 1);
+  EXPECT_EQ(record.zoneIndex, 56);
 }
 
 // What a screen reader finds: each control in its role, named in the dialog's language and
@@ -218,7 +218,7 @@ TEST(SettingsDialog, AScreenReaderFindsEachControlNamedAndWorking) {
   dst->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
   QTest::qWait(20);
   EXPECT_TRUE(dst->state().checked);
-  EXPECT_EQ(dlg.ZonePage()->Dst()->GetCheck(), 1);
+  EXPECT_TRUE(dlg.ZonePage()->Dst()->Checked());
   // Nothing to press on a disabled button.
   dlg.RestoreButton()->setEnabled(false);
   EXPECT_FALSE(QAccessible::queryAccessibleInterface(dlg.RestoreButton())

@@ -23,7 +23,7 @@ TEST(Hyperlink, AClickVisitsOnlyWhenTheOpenWorks) {
   for (const Case& c : {Case{"", false, true}, Case{"https://vantorel.example/", true, true},
                         Case{"https://vantorel.example/", false, false}}) {
     QWidget parent;
-    Hyperlink link(1044, &parent);
+    Hyperlink link(&parent);
     link.SetNotifyParent(true);
     int opened = 0;
     link.SetOpener([&](const QUrl&) {
@@ -32,8 +32,7 @@ TEST(Hyperlink, AClickVisitsOnlyWhenTheOpenWorks) {
     });
     link.SetLinkUrl(c.url);
     int notified = 0;
-    QObject::connect(&link, &Hyperlink::linkClicked,
-                     [&](int id) { notified += id == 1044 ? 1 : 0; });
+    QObject::connect(&link, &Hyperlink::linkClicked, [&] { ++notified; });
     link.Click();
     EXPECT_EQ(link.Visited(), c.visited) << c.url << c.opens;
     EXPECT_EQ(link.TextColour(), c.visited ? QColor(0, 104, 183) : QColor(0, 0, 0));
@@ -46,7 +45,7 @@ TEST(Hyperlink, LeavingEndsTheHoverUnlessAlwaysUnderlined) {
   for (const int mode : {-1, 1}) {
     QWidget parent;
     parent.resize(300, 100);
-    Hyperlink link(1044, &parent);
+    Hyperlink link(&parent);
     link.SetLinkUrl(QStringLiteral("https://vantorel.example/"));
     link.SetUnderlineMode(mode);
     link.setGeometry(10, 10, 200, 20);

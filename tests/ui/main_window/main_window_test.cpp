@@ -107,9 +107,9 @@ TEST(MainWindowMessages, StateLabelFollowsLanguageAndCorrection) {
     const int base = language == 1 ? 2 : 0;
     EXPECT_EQ(w.dlg->StateLabelFrame(), base) << language;
     const int64_t correction = 1234;
-    w.dlg->Engine().SetCorrection(&correction);
+    w.dlg->Engine().SetCorrection(correction);
     EXPECT_EQ(w.dlg->StateLabelFrame(), base + 1) << language;
-    w.dlg->Engine().SetCorrection(nullptr);
+    w.dlg->Engine().SetCorrection(std::nullopt);
     EXPECT_EQ(w.dlg->StateLabelFrame(), base) << language;
   }
 }
@@ -127,7 +127,7 @@ TEST(MainWindowSettings, DaylightSavingAloneMovesTheShownTimeAnHour) {
 
 TEST(MainWindowSettings, UserServerPositionPastTheEndIsReset) {
   Window w("[Vantorel]\nbDefualtServers=0\nstrServers=a;b;c\nnSelNTPServerIndex=5\n");
-  EXPECT_EQ(w.dlg->Controller().Settings().nSelNTPServerIndex, -1);
+  EXPECT_EQ(w.dlg->Controller().Settings().serverIndex, -1);
   EXPECT_EQ(w.dlg->Controller().Servers().size(), 3u);
   Window unset("[Vantorel]\n");
   EXPECT_EQ(unset.dlg->ZoneIndex(), 56);  // matched to the host's zone
@@ -142,23 +142,22 @@ TEST(MainWindowRun, CalibratesSavesAndLetsReturnSendTheSignal) {
   w.dlg->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.dlg.get()));
   w.dlg->OnUpdate();
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return !w.dlg->Button(MainWindow::kIdUpdate)->isEnabled(); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.dlg->UpdateButton()->isEnabled(); }, 1000));
   ASSERT_TRUE(w.WaitForRun());
   EXPECT_TRUE(w.dlg->Run().LastOutcome().calibrated);
   EXPECT_EQ(w.dlg->Engine().Correction(), 2'500'000);
   EXPECT_EQ(w.dlg->StateLabelFrame(), 1);
   EXPECT_EQ(w.dlg->Progress()->Pos(), 12);
-  EXPECT_TRUE(w.dlg->Button(MainWindow::kIdCalibrate)->isEnabled());
-  EXPECT_TRUE(w.dlg->Button(MainWindow::kIdUpdate)->isEnabled());
+  EXPECT_TRUE(w.dlg->CalibrateButton()->isEnabled());
+  EXPECT_TRUE(w.dlg->UpdateButton()->isEnabled());
   SettingsRecord saved;
   LoadSettings(&saved, w.dir.File("Setting.ini"));
-  EXPECT_EQ(saved.nSelNTPServerIndex, 0);
-  EXPECT_EQ(saved.nSelTimeZoneIndex, 56);
+  EXPECT_EQ(saved.serverIndex, 0);
+  EXPECT_EQ(saved.zoneIndex, 56);
 
   QTest::keyClick(w.dlg.get(), Qt::Key_Return);
   EXPECT_TRUE(w.dlg->Signal()->Transmitter().Busy());
-  EXPECT_FALSE(w.dlg->Button(MainWindow::kIdCalibrate)->isEnabled());
+  EXPECT_FALSE(w.dlg->CalibrateButton()->isEnabled());
   EXPECT_FALSE(w.dlg->CorrectEnabled());
   w.dlg->OnCalibrate();  // disabled: nothing
   w.dlg->OnCorrect();
@@ -166,7 +165,7 @@ TEST(MainWindowRun, CalibratesSavesAndLetsReturnSendTheSignal) {
   while (w.dlg->Signal()->Transmitter().Busy() && std::chrono::steady_clock::now() < end)
     QTest::qWait(20);
   EXPECT_FALSE(w.dlg->Signal()->Transmitter().Busy());
-  EXPECT_TRUE(w.dlg->Button(MainWindow::kIdCalibrate)->isEnabled());
+  EXPECT_TRUE(w.dlg->CalibrateButton()->isEnabled());
   // Calibrated: the frame that went out has the flag clear.
   EXPECT_EQ(w.dlg->Signal()->Transmitter().Levels()[kTimeBlockFirstIndex + 33], 0);
 }
@@ -204,8 +203,8 @@ TEST(MainWindowRun, ASignalEndingDuringARunLeavesTheActionsDisabled) {
   ASSERT_FALSE(w.dlg->Signal()->Transmitter().Busy());
   QTest::qWait(50);
   EXPECT_TRUE(w.dlg->Run().Running());
-  EXPECT_FALSE(w.dlg->Button(MainWindow::kIdUpdate)->isEnabled());
-  EXPECT_FALSE(w.dlg->Button(MainWindow::kIdCalibrate)->isEnabled());
+  EXPECT_FALSE(w.dlg->UpdateButton()->isEnabled());
+  EXPECT_FALSE(w.dlg->CalibrateButton()->isEnabled());
   EXPECT_FALSE(w.dlg->CorrectEnabled());
   w.dlg->Run().Cancel();
   release = true;

@@ -32,7 +32,8 @@ struct Combo {
     box.SetTextColors(QColor(240, 240, 240), QColor(128, 128, 128));
     box.SetTextMargins(20, 0, 30, 0);
     EXPECT_TRUE(box.LoadSkin(res::kComboWelcomeLanguage, kRed));
-    for (const char* item : {"English", "中文", "A third item"}) box.AddString(item);
+    for (const char* item : {"English", "中文", "A third item"})
+      box.addItem(QString::fromUtf8(item));
     parent.show();
   }
 };
@@ -40,7 +41,7 @@ struct Combo {
 TEST(SkinnedComboBox, SkinSizesTheFaceAndKeysChangeNothing) {
   Combo c;
   EXPECT_EQ(c.box.width(), 212);
-  c.box.SetCurSel(1);
+  c.box.setCurrentIndex(1);
   c.box.setFocus();
   for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_E,
                             Qt::Key_F4, Qt::Key_Space, Qt::Key_PageDown}) {
@@ -71,7 +72,7 @@ TEST(SkinnedComboBox, FaceFrameAndTextColour) {
     }
   }
   EXPECT_GT(compared, 500);
-  c.box.SetCurSel(0);
+  c.box.setCurrentIndex(0);
   EXPECT_NE(c.box.grab().toImage(), face);  // the item's text is drawn on it
 }
 
@@ -88,7 +89,8 @@ TEST(SkinnedComboBox, TipOnlyForItemsWiderThanTheListLessSix) {
 
   // In the open list, the pointer over a row too long for it shows the tip; over a short row
   // it goes.
-  c.box.AddString("(GMT-03:00) Buenos Aires, Georgetown, a name longer than the list");
+  c.box.addItem(
+      QString::fromUtf8("(GMT-03:00) Buenos Aires, Georgetown, a name longer than the list"));
   c.box.showPopup();
   QAbstractItemView* list = c.box.view();
   const auto hover = [&](int row) {
@@ -112,7 +114,7 @@ TEST(SkinnedComboBox, TipOnlyForItemsWiderThanTheListLessSix) {
 TEST(SkinnedComboBox, ParentHearsAPickNotAProgrammaticSelection) {
   Combo c;
   QSignalSpy picks(&c.box, &SkinnedComboBox::selectionChanged);
-  c.box.SetCurSel(2);
+  c.box.setCurrentIndex(2);
   EXPECT_EQ(picks.count(), 0);
   c.box.showPopup();
   // The user moves to the second item of the open list and takes it.
@@ -131,7 +133,7 @@ TEST(SkinnedComboBox, ParentHearsAPickNotAProgrammaticSelection) {
 
 TEST(SkinnedComboBox, FillsAsAZoneList) {
   Combo c;
-  c.box.ResetContent();
+  c.box.clear();
   const test::FixedHostZone china(-480, "China Standard Time");
   int selected = -1;
   ZoneComboList zones(c.box);
@@ -164,50 +166,48 @@ TEST(SkinnedListBox, ItemsOnTheirPictures) {
 }
 
 TEST(SkinnedMessageBox, WordingFollowsTypeAndLanguage) {
+  using Box = SkinnedMessageBox;
   struct Case {
-    int type;
+    Box::Wording wording;
     int language;
     const char* ok;
     const char* cancel;
   };
-  const Case cases[] = {
-      {4, 0, "Yes", "No"}, {4, 1, "确定", "取消"}, {1, 0, "OK", "Cancel"}, {0, 1, "确定", "取消"}};
+  const Case cases[] = {{Box::Wording::kYesNo, 0, "Yes", "No"},
+                        {Box::Wording::kYesNo, 1, "确定", "取消"},
+                        {Box::Wording::kOkCancel, 0, "OK", "Cancel"},
+                        {Box::Wording::kOkCancel, 1, "确定", "取消"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(
-        SkinnedMessageBox::ButtonText(SkinnedMessageBox::kIdOk, c.type, LanguageOf(c.language)),
-        QString::fromUtf8(c.ok));
-    EXPECT_EQ(
-        SkinnedMessageBox::ButtonText(SkinnedMessageBox::kIdCancel, c.type, LanguageOf(c.language)),
-        QString::fromUtf8(c.cancel));
+    EXPECT_EQ(Box::ButtonText(Box::Button::kAccept, c.wording, LanguageOf(c.language)),
+              QString::fromUtf8(c.ok));
+    EXPECT_EQ(Box::ButtonText(Box::Button::kDecline, c.wording, LanguageOf(c.language)),
+              QString::fromUtf8(c.cancel));
   }
 }
 
 TEST(SkinnedMessageBox, AnswersAndShowsTextVerbatim) {
+  using Box = SkinnedMessageBox;
   struct Case {
-    std::function<void(SkinnedMessageBox&)> act;
-    int result;
+    std::function<void(Box&)> act;
+    bool accepted;
   };
   const Case cases[] = {
-      {[](SkinnedMessageBox& box) { box.Button(SkinnedMessageBox::kIdOk)->click(); },
-       SkinnedMessageBox::kIdOk},
-      {[](SkinnedMessageBox& box) { box.Button(SkinnedMessageBox::kIdCancel)->click(); },
-       SkinnedMessageBox::kIdCancel},
-      {[](SkinnedMessageBox& box) { box.close(); }, SkinnedMessageBox::kIdCancel},  // the close box
-      {[](SkinnedMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); },
-       SkinnedMessageBox::kIdCancel},
+      {[](Box& box) { box.ButtonOf(Box::Button::kAccept)->click(); }, true},
+      {[](Box& box) { box.ButtonOf(Box::Button::kDecline)->click(); }, false},
+      {[](Box& box) { box.close(); }, false},  // the close box
+      {[](Box& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
       // Every way out but OK counts as Cancel, so the keys are told apart by Enter's OK.
-      {[](SkinnedMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); },
-       SkinnedMessageBox::kIdOk},
+      {[](Box& box) { QTest::keyClick(&box, Qt::Key_Return); }, true},
   };
   for (const Case& c : cases) {
-    SkinnedMessageBox box;
+    Box box;
     QTimer::singleShot(0, &box, [&] { c.act(box); });
-    EXPECT_EQ(box.Show(QStringLiteral("Delete 100% of <b>%s</b>?"), QStringLiteral("Vantorel"), 4,
-                       Language::kEnglish),
-              c.result);
+    EXPECT_EQ(box.Ask(QStringLiteral("Delete 100% of <b>%s</b>?"), QStringLiteral("Vantorel"),
+                      Box::Wording::kYesNo, Language::kEnglish),
+              c.accepted);
     EXPECT_EQ(box.Text(), QStringLiteral("Delete 100% of <b>%s</b>?"));
     EXPECT_EQ(box.windowTitle(), QStringLiteral("Vantorel"));
-    EXPECT_EQ(box.Button(SkinnedMessageBox::kIdCancel)->text(), QStringLiteral("No"));
+    EXPECT_EQ(box.ButtonOf(Box::Button::kDecline)->text(), QStringLiteral("No"));
   }
 }
 

@@ -44,15 +44,15 @@ struct Board {
 
 TEST(SkinnedButton, SizeAndFrames) {
   Board board;
-  SkinnedButton add(1010, &board.widget);
+  SkinnedButton add(&board.widget);
   ASSERT_TRUE(add.SetBitmap(res::kAddButtonEn, qRgb(0, 0, 0), false, true));
   EXPECT_EQ(add.size(), QSize(64, 18));
   EXPECT_EQ(add.FrameIndex(), 1);
 
-  SkinnedButton box(1039, &board.widget);
+  SkinnedButton box(&board.widget);
   ASSERT_TRUE(box.SetBitmap(res::kCheckBox, kRed, true, true));
   EXPECT_EQ(box.size(), QSize(16, 17));
-  box.SetCheck(1);
+  box.SetChecked(true);
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
   QApplication::sendEvent(&box, &enter);
   EXPECT_EQ(box.FrameIndex(), 6);
@@ -63,7 +63,7 @@ TEST(SkinnedButton, SizeAndFrames) {
   const QImage face = box.grab().toImage();
   EXPECT_EQ(face.pixel(8, 8), strip.pixel(4 * 16 + 8, 8));
 
-  SkinnedButton missing(5, &board.widget);
+  SkinnedButton missing(&board.widget);
   missing.resize(30, 30);
   EXPECT_FALSE(missing.SetBitmap(9999, kRed, false, true));
   EXPECT_EQ(missing.size(), QSize(30, 30));
@@ -71,7 +71,7 @@ TEST(SkinnedButton, SizeAndFrames) {
 
 TEST(SkinnedButton, ClicksOnlyFromAPressReleasedInside) {
   Board board;
-  SkinnedButton button(1004, &board.widget);
+  SkinnedButton button(&board.widget);
   ASSERT_TRUE(button.SetBitmap(res::kCalibrateButtonEn, kRed, false, true));
   QSignalSpy clicks(&button, &SkinnedButton::clicked);
 
@@ -85,7 +85,6 @@ TEST(SkinnedButton, ClicksOnlyFromAPressReleasedInside) {
   QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(10, 10));
   QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(12, 10));
   ASSERT_EQ(clicks.count(), 1);
-  EXPECT_EQ(clicks.at(0).at(0).toInt(), 1004);
   EXPECT_EQ(button.State(), ButtonState::kHover);
 
   // A double-click gives the pressed face, and its release clicks.
@@ -193,7 +192,7 @@ TEST(SkinnedTabBar, CellsFollowSelectionAndHover) {
   ASSERT_TRUE(tabs.SetBitmap(res::kTabStripEn, kRed));
   EXPECT_EQ(tabs.size(), QSize(309, 30));
   QSignalSpy changes(&tabs, &SkinnedTabBar::selectionChanged);
-  tabs.SetCurSel(1);
+  tabs.SetCurrentTab(1);
   MoveTo(tabs, QPoint(103 * 2 + 10, 10));
   EXPECT_EQ(tabs.CellOf(1), 5);
   EXPECT_EQ(tabs.CellOf(2), 7);
@@ -201,7 +200,7 @@ TEST(SkinnedTabBar, CellsFollowSelectionAndHover) {
   MoveTo(tabs, QPoint(103 + 10, 10));  // over the selected tab: no hover
   EXPECT_EQ(tabs.HoveredTab(), -1);
   QTest::mouseClick(&tabs, Qt::LeftButton, {}, QPoint(10, 10));
-  EXPECT_EQ(tabs.GetCurSel(), 0);
+  EXPECT_EQ(tabs.CurrentTab(), 0);
   ASSERT_EQ(changes.count(), 1);
   EXPECT_EQ(changes.at(0).at(0).toInt(), 0);
 }
