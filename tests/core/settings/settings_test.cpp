@@ -87,21 +87,21 @@ TEST(LoadSettings, EachValueParsesAsStored) {
 
   struct FlagCase {
     const char* line;
-    uint16_t SettingsRecord::*flag;
-    uint16_t expected;
+    bool SettingsRecord::*flag;
+    bool expected;
   };
   const FlagCase flags[] = {
-      {"bDST=1", &SettingsRecord::dst, 1},
-      {"bDST=\t1 ", &SettingsRecord::dst, 1},
-      {"bDST=", &SettingsRecord::dst, 0},
-      {"bDST=yes", &SettingsRecord::dst, 0},
-      {"bWelcomeScreen=0", &SettingsRecord::welcomeScreen, 0},
-      {"bWelcomeScreen=yes", &SettingsRecord::welcomeScreen, 0},
-      {"bWelcomeScreen=", &SettingsRecord::welcomeScreen, 1},
-      {"bwelcomescreen=0", &SettingsRecord::welcomeScreen, 0},
-      {"nSelTimeZoneIndex=12abc", &SettingsRecord::zoneUnset, 0},
-      {"nSelTimeZoneIndex=abc", &SettingsRecord::zoneUnset, 1},
-      {"nSelTimeZoneIndex=", &SettingsRecord::zoneUnset, 1},
+      {"bDST=1", &SettingsRecord::dst, true},
+      {"bDST=\t1 ", &SettingsRecord::dst, true},
+      {"bDST=", &SettingsRecord::dst, false},
+      {"bDST=yes", &SettingsRecord::dst, false},
+      {"bWelcomeScreen=0", &SettingsRecord::welcomeScreen, false},
+      {"bWelcomeScreen=yes", &SettingsRecord::welcomeScreen, false},
+      {"bWelcomeScreen=", &SettingsRecord::welcomeScreen, true},
+      {"bwelcomescreen=0", &SettingsRecord::welcomeScreen, false},
+      {"nSelTimeZoneIndex=12abc", &SettingsRecord::zoneUnset, false},
+      {"nSelTimeZoneIndex=abc", &SettingsRecord::zoneUnset, true},
+      {"nSelTimeZoneIndex=", &SettingsRecord::zoneUnset, true},
   };
   for (const FlagCase& c : flags) {
     const SettingsRecord r = LoadFrom(std::string("[Vantorel]\n") + c.line + "\n");
