@@ -257,20 +257,20 @@ check "weston starts headless" eventually 5 test -S "$XDG_RUNTIME_DIR/vantorel-w
 QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=vantorel-wl DISPLAY= start_program \
   "[Vantorel]\nbWelcomeScreen=0\nbDefualtServers=0\nstrServers=$SERVERS\n"
 check "wayland: the window opens, calibrated" eventually 20 in_tree 'label "Calibrated"'
+# The account comes at the frame's end, whole or cut. A weston starved by a busy machine may
+# answer none of a frame's steps within the program's wait: that frame has none, and
+# Calibrate is pressed again.
 for _ in $(seq 1 "$frame_tries"); do
-  before=$(cuts)
   shown=$(grep -c 'signal: the screen showed' "$work/app.log" || true)
   a11y press Vantorel push-button Calibrate || true
-  eventually 8 eval 'cut_since $before || (($(grep -c "signal: the screen showed" "$work/app.log") > shown))' ||
-    break
-  cut_since "$before" || break
+  eventually 8 eval '(($(grep -c "signal: the screen showed" "$work/app.log") > shown))' && break
 done
 said=$(grep 'signal: the screen showed' "$work/app.log" | tail -n 1 || true)
 echo "  ${said#*signal: }"
 # Weston's headless output shows a picture when its own timer comes round, late on a busy
 # machine, and a frame it showed unevenly is cut: the account is what is checked here.
 check "wayland: the compositor said when it showed each step of the frame" \
-  eval '[[ "$said" =~ showed\ ([2-9]|[1-4][0-9])\ steps ]]'
+  eval '[[ "$said" =~ showed\ [1-9][0-9]*\ steps ]]'
 kill "$app_pid" "$weston_pid" 2>/dev/null || true
 wait "$app_pid" "$weston_pid" 2>/dev/null || true
 

@@ -86,7 +86,11 @@ echo "  fifty presses sent $frames frame(s)"
 # A frame the program cut for a late step is no frame to a watch; every other one decodes.
 decoded_or_cut() { not grep -q 'cannot be decoded' "$work/watch.err" || cut_since "$cuts_before"; }
 check "the frames of fifty presses all decode, but for those the program cut" decoded_or_cut
-check "and there were some, fewer than the presses" test "$frames" -ge 1 -a "$frames" -le 5
+# One transmission at a time: the frames sent and those cut (on a busy machine every one may be)
+# are a few, not fifty.
+started=$((frames + $(cuts) - cuts_before))
+echo "  of them cut by the program: $(($(cuts) - cuts_before))"
+check "and there were some, fewer than the presses" test "$started" -ge 1 -a "$started" -le 5
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 541)) $((Y + 57)) click --delay 60 --repeat 20 1
 sleep 3

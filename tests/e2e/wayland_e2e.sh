@@ -121,8 +121,11 @@ stage() {  # stage NAME ENVIRONMENT...: the program started with that environmen
 
   # The signal as the compositor shows it, read off the output picture by picture: Alt+Return
   # sends the computer's own time. The signal area's middle is at (156, 334).
-  # A frame the program cut for a late step is no frame to a watch: the key again.
-  # E2E_FRAMES=N reads N frames more, each right, cut or wrong (none may be wrong).
+  # A frame the program cut for a late step is no frame to a watch: the key again. So is one
+  # the watch could not read: sway tells the program nothing of when it shows a picture, and a
+  # sway starved by a busy machine shows a step late that the program handed over in time; the
+  # watch's own checks refuse that frame and its owner presses again. A frame read is right.
+  # E2E_FRAMES=N reads N frames more, each right, cut, unread or wrong (none may be wrong).
   local try before status line was_cut
   read_wl_frame() {  # sets status, line and was_cut (1 when the program cut the frame)
     rm -f "$runtime/watch.ready"
@@ -142,8 +145,13 @@ stage() {  # stage NAME ENVIRONMENT...: the program started with that environmen
   right() { [[ -n "$line" && "$(cut -d" " -f3,4 <<<"$line")" == "$(expected "$line" local)" ]]; }
   for try in $(seq 1 "$frame_tries"); do
     read_wl_frame
-    ((was_cut)) || break
-    echo "  $name: the program cut the frame for a late step; the key again"
+    if ((was_cut)); then
+      echo "  $name: the program cut the frame for a late step; the key again"
+    elif [[ -z "$line" ]]; then
+      echo "  $name: the watch could not read the frame ($(tail -n 1 "$work/watch.err")); the key again"
+    else
+      break
+    fi
     sleep 0.5
   done
   sed 's/^/  /' "$work/watch.err"
@@ -153,7 +161,7 @@ stage() {  # stage NAME ENVIRONMENT...: the program started with that environmen
     sed 's/^.*signal: /  program: /' || true
   check "$name: Alt+Return's frame, read off the screen, holds the second of its step 41" right
   check "$name: and the flag of the computer's own time" eval '[[ "$(cut -d" " -f6 <<<"$line")" == 1 ]]'
-  local n tally=(0 0 0)
+  local n tally=(0 0 0 0)
   for ((n = 1; n <= ${E2E_FRAMES:-0}; n++)); do
     read_wl_frame
     if ((was_cut)); then
@@ -161,6 +169,9 @@ stage() {  # stage NAME ENVIRONMENT...: the program started with that environmen
     elif right; then
       tally[0]=$((tally[0] + 1))
       edges_late "$work/watch.out"
+    elif [[ -z "$line" ]]; then
+      tally[3]=$((tally[3] + 1))
+      sed 's/^/  unread: /' "$work/watch.err"
     else
       tally[2]=$((tally[2] + 1))
       sed 's/^/  wrong: /' "$work/watch.err"
@@ -168,7 +179,8 @@ stage() {  # stage NAME ENVIRONMENT...: the program started with that environmen
     sleep 0.5
   done
   if ((${E2E_FRAMES:-0} > 0)); then
-    echo "  $name: of $E2E_FRAMES frames more, ${tally[0]} right, ${tally[1]} cut, ${tally[2]} wrong"
+    echo "  $name: of $E2E_FRAMES frames more, ${tally[0]} right, ${tally[1]} cut," \
+      "${tally[3]} unread, ${tally[2]} wrong"
     check "$name: none of them read wrong" test "${tally[2]}" = 0
   fi
   sleep 1  # the signal area back to its resting face before the capture

@@ -220,4 +220,10 @@ Lookup ResolveServerName(const std::shared_ptr<NameResolver>& resolver, const st
   return addresses->empty() ? Lookup::kNotFound : Lookup::kFound;
 }
 
+UdpSocket::Wait UdpSocket::WaitReadableUntil(std::chrono::steady_clock::time_point deadline,
+                                             std::error_code* error) {
+  std::vector<size_t> ready;
+  return WaitAnyReadableUntil({this}, deadline, &ready, error);
+}
+
 }  // namespace vantorel::platform

@@ -74,12 +74,6 @@ std::error_code UdpSocket::Send(const void* data, size_t length) {
   return {};
 }
 
-UdpSocket::Wait UdpSocket::WaitReadableUntil(std::chrono::steady_clock::time_point deadline,
-                                             std::error_code* error) {
-  std::vector<size_t> ready;
-  return WaitAnyReadableUntil({this}, deadline, &ready, error);
-}
-
 UdpSocket::Wait UdpSocket::WaitAnyReadableUntil(const std::vector<UdpSocket*>& sockets,
                                                 std::chrono::steady_clock::time_point deadline,
                                                 std::vector<size_t>* ready,

@@ -151,12 +151,6 @@ std::error_code UdpSocket::Send(const void* data, size_t length) {
 // An error pending on the socket (the peer's port unreachable) counts as readable: the receive
 // then reports it. Windows marks the socket readable for it; Wine tells it only through the
 // socket's error, so that is looked at between short waits.
-UdpSocket::Wait UdpSocket::WaitReadableUntil(std::chrono::steady_clock::time_point deadline,
-                                             std::error_code* error) {
-  std::vector<size_t> ready;
-  return WaitAnyReadableUntil({this}, deadline, &ready, error);
-}
-
 UdpSocket::Wait UdpSocket::WaitAnyReadableUntil(const std::vector<UdpSocket*>& sockets,
                                                 std::chrono::steady_clock::time_point deadline,
                                                 std::vector<size_t>* ready,

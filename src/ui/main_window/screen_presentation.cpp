@@ -49,7 +49,8 @@ struct ScreenPresentation::Wayland {
   wl_surface* surface = nullptr;
   std::unique_ptr<Feedback> current;  // for the picture armed last
   bool answered = false;              // the compositor gave a feedback once
-  bool silent = false;                // it never did within a wait
+  bool silent = false;                // it never did, and did not within this frame's wait
+  bool toldSilent = false;
 
   ~Wayland() {
     current.reset();
@@ -113,6 +114,13 @@ struct ScreenPresentation::Wayland {
     return platform::FromSystemClock(clock, 0, 0).has_value();
   }
 
+  // A compositor that has never answered is asked again at each frame: one starved by a busy
+  // machine may miss a wait, and only one that offers the feedback but never gives it
+  // (wlroots' headless outputs) is silent frame after frame.
+  void NewFrame() {
+    if (!answered) silent = false;
+  }
+
   void Arm() {
     if (silent) return;
     current = std::make_unique<Feedback>();
@@ -133,11 +141,12 @@ struct ScreenPresentation::Wayland {
       wl_display_flush(display);
       if (!platform::WaitReadableUntil(wl_display_get_fd(display), deadline)) {
         wl_display_cancel_read(display);
-        // A compositor that offers the feedback but never gives it (wlroots' headless
-        // outputs) is not waited for again.
+        // Not waited for again this frame, where the compositor has never answered.
         if (!answered) {
           silent = true;
-          platform::Log("signal: the compositor did not say when it showed a step");
+          if (!toldSilent)
+            platform::Log("signal: the compositor did not say when it showed a step");
+          toldSilent = true;
         }
         return std::nullopt;
       }
@@ -209,6 +218,12 @@ ScreenPresentation::ScreenPresentation(QWidget* window) {
 }
 
 ScreenPresentation::~ScreenPresentation() = default;
+
+void ScreenPresentation::NewFrame() {
+#if defined(VANTOREL_HAVE_WAYLAND_PRESENTATION)
+  if (m_wayland) m_wayland->NewFrame();
+#endif
+}
 
 void ScreenPresentation::Arm() {
 #if defined(VANTOREL_HAVE_WAYLAND_PRESENTATION)

@@ -22,6 +22,8 @@ class ScreenPresentation {
   ScreenPresentation(const ScreenPresentation&) = delete;
   ScreenPresentation& operator=(const ScreenPresentation&) = delete;
 
+  // On the window's thread, before a frame's first picture.
+  void NewFrame();
   // On the window's thread, right before the picture that goes out next.
   void Arm();
   // On one other thread, after that picture went, never at the same time as Arm: when the

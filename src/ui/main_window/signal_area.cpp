@@ -87,7 +87,8 @@ void SignalArea::SetFlashing(bool flashing) {
   m_flashing = flashing;
   if (flashing) {
     m_raised = std::make_unique<platform::RaisedPriority>();
-    Presentation();  // its round trips to the window system here, not in a step's lead
+    // Its round trips to the window system here, not in a step's lead.
+    Presentation().NewFrame();
   } else {
     m_raised.reset();
   }
