@@ -52,8 +52,8 @@ bool ParallelSntp::Read(Pending& pending, SntpOutcome& outcome) {
   // two lie milliseconds apart, and all of it would count against the offset.
   outcome.result.destinationTime = NtpTimestamp::FromFileTime(
       m_clock.UtcNow() - static_cast<platform::FileTime>(waited.count() / 100));
-  if (error || received == 0) {
-    outcome.error = error ? error : make_error_code(NtpError::kShortReply);
+  if (error) {
+    outcome.error = error;
     return true;
   }
   const std::error_code check =

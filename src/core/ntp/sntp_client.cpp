@@ -56,7 +56,6 @@ std::error_code SntpClient::Query(const std::string& server, SntpResult& result,
     if (const std::error_code error = channel.Receive(buffer.data(), buffer.size(), &received)) {
       return error;
     }
-    if (received == 0) return NtpError::kShortReply;
     const std::error_code check = TakeSntpReply(buffer, received, sentTransmit, result);
     if (check == NtpError::kOriginateMismatch) continue;
     return check;
