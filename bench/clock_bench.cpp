@@ -1,5 +1,5 @@
 // Tick lateness of the clock engine: how far past each second boundary of the corrected clock
-// (correction +0.5 s) the tick's time message arrives.
+// (correction +0.5 s) the tick's face reaches its listener.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,22 +8,20 @@
 #include <thread>
 
 #include "core/clock/clock_engine.h"
-#include "core/platform/message_target.h"
 #include "stats.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class LatenessTarget final : public vantorel::MessageTarget {
+class LatenessListener final : public vantorel::ClockListener {
  public:
-  explicit LatenessTarget(const vantorel::ClockEngine& engine) : m_engine(engine) {}
-  intptr_t SendMessage(uint32_t message, uintptr_t, intptr_t lParam) override {
-    if (message != vantorel::kMsgClockTime || lParam == 0) return 0;
+  explicit LatenessListener(const vantorel::ClockEngine& engine) : m_engine(engine) {}
+  void ClockShows(const vantorel::ClockFace& face) override {
+    if (!face.hands) return;
     const uint64_t into = m_engine.CorrectedNow() % vantorel::platform::kFileTimeUnitsPerSecond;
     std::lock_guard guard(m_mutex);
     m_lateness.push_back(static_cast<double>(into) / vantorel::platform::kFileTimeUnitsPerMs);
-    return 0;
   }
   std::vector<double> Take() {
     std::lock_guard guard(m_mutex);
@@ -40,16 +38,17 @@ class LatenessTarget final : public vantorel::MessageTarget {
 std::vector<double> Run(const char* name, int seconds, bool loaded) {
   std::optional<vantorel::bench::BusyCore> busy;
   if (loaded) busy.emplace();
-  vantorel::ClockEngine engine;
-  LatenessTarget target(engine);
+  vantorel::ClockCorrection offsets;
   const int64_t halfSecond = 5'000'000;
-  engine.SetCorrection(halfSecond);
+  offsets.SetCorrection(halfSecond);
+  vantorel::ClockEngine engine(offsets);
+  LatenessListener target(engine);
   const double cpuBefore = vantorel::bench::ProcessCpuSeconds();
   engine.Start();
   std::this_thread::sleep_for(1500ms);  // alignment: the first ticks are not on a boundary
-  engine.SetTarget(&target);
+  engine.SetListener(&target);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  engine.SetTarget(nullptr);
+  engine.SetListener(nullptr);
   engine.Stop();
   const double cpu = vantorel::bench::ProcessCpuSeconds() - cpuBefore;
   std::vector<double> samples = target.Take();

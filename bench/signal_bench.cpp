@@ -20,7 +20,7 @@ class NullView final : public vantorel::SignalSink {
     vantorel::WaitUntilDue(at);
     return {SteadyClock::now()};
   }
-  void RequestRepaint() override {}
+  void RequestRepaint(int) override {}
 };
 
 void Run(const char* name, int frames, bool loaded) {

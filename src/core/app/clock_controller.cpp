@@ -2,25 +2,19 @@
 
 #include <utility>
 
-#include "core/signal/signal_transmitter.h"
 #include "core/ntp/parallel_sntp.h"
 #include "core/timezone/zone_time.h"
 
 namespace vantorel {
-namespace {
-constexpr int kWeekdayMask = 0xFF;
-constexpr int kSaturday = 6;
-}  // namespace
 
-ClockController::ClockController(ClockView& view, HourlySchedule& schedule,
-                                 ControllerServices services)
-    : m_view(view),
-      m_schedule(schedule),
+ClockController::ClockController(HourlySchedule& schedule, ControllerServices services)
+    : m_schedule(schedule),
       m_services(std::move(services)),
       m_ownSntp(m_services.sntp != nullptr ? nullptr : std::make_unique<ParallelSntp>()),
-      m_engine(*m_services.clock),
+      m_engine(m_offsets, *m_services.clock),
       m_run(*this, m_services.sntp != nullptr ? *m_services.sntp : *m_ownSntp, *m_services.network,
-            *m_services.clock, *m_services.hostZone) {}
+            *m_services.clock, *m_services.hostZone),
+      m_transmitter(*m_services.clock) {}
 
 ClockController::~ClockController() {
   Shutdown();
@@ -31,27 +25,52 @@ void ClockController::Start(bool calibrateNow) {
     std::lock_guard lock(m_mutex);
     m_currentServer = InitialServer(m_settings, m_servers);
   }
-  m_engine.SetTarget(this);
-  m_engine.SetCorrection(std::nullopt);
-  m_engine.Stop();
+  m_engine.SetListener(this);
+  m_transmitter.SetListener(this);
+  SetCorrection(std::nullopt);
+  StopClock();
   SetActions(true);
   if (calibrateNow) Update();
   m_schedule.Start(kCalibrationPeriod, [this] { StartCalibration(); });
 }
 
-void ClockController::AttachSignal(SignalTransmitter* transmitter) {
-  if (SignalTransmitter* old = m_signal.exchange(transmitter)) old->SetTarget(nullptr);
-  if (transmitter != nullptr) transmitter->SetTarget(this);
-}
-
 void ClockController::Shutdown() {
   if (m_shutDown.exchange(true)) return;
+  m_events.SetWakeUp(nullptr);
   m_schedule.Stop();
   m_run.Cancel();
+  std::shared_ptr<Answer> question;
+  {
+    std::lock_guard lock(m_mutex);
+    question = std::move(m_question);
+  }
+  if (question) question->Give(false);  // closing the program answers no
   m_run.Wait();
-  m_engine.SetTarget(nullptr);
+  m_engine.SetListener(nullptr);
   m_engine.Stop();
-  AttachSignal(nullptr);
+  m_transmitter.SetListener(nullptr);
+  m_transmitter.Stop();
+}
+
+void ClockController::Post(ViewEvent event) {
+  if (!m_shutDown) m_events.Post(std::move(event));
+}
+
+std::vector<ViewEvent> ClockController::TakeEvents() {
+  std::vector<ViewEvent> events = m_events.TakeAll();
+  // Whether the clock runs is read here, as the window shows the face: an Update that stopped
+  // the clock after a tick read its time must win over the tick.
+  if (!m_engine.Running()) {
+    for (ViewEvent& event : events) {
+      if (auto* face = std::get_if<ClockFace>(&event)) {
+        face->time = ClockEngine::kTimePlaceholder;
+        face->hands.reset();
+        if (face->date) face->date = ClockEngine::kDatePlaceholder;
+        face->weekday.reset();
+      }
+    }
+  }
+  return events;
 }
 
 void ClockController::ApplySettings() {
@@ -95,8 +114,8 @@ void ClockController::Apply(SettingsRecord fresh, std::unique_lock<std::mutex>& 
   m_settings = std::move(fresh);
   m_servers = std::move(servers);
   lock.unlock();
-  if (bias) m_engine.SetZoneBias(*bias);
-  if (language) m_view.ShowLanguage(*language);
+  if (bias) m_offsets.SetZoneBias(*bias);
+  if (language) Post(LanguageShown{*language});
 }
 
 void ClockController::StartCalibration() {
@@ -109,7 +128,7 @@ void ClockController::StartCalibration() {
 void ClockController::Update() {
   ApplySettings();
   StartRun();
-  m_engine.Stop();  // placeholders while the run lasts
+  StopClock();  // placeholders while the run lasts
 }
 
 void ClockController::StartRun() {
@@ -123,20 +142,15 @@ void ClockController::StartRun() {
 }
 
 void ClockController::Calibrate() {
-  SignalTransmitter* signal = m_signal;
-  if (m_shutDown || signal == nullptr || !Actions().calibrate) return;
-  if (m_engine.Flags() & ClockEngine::kCorrectionPresent) {
-    signal->StartTransmission(ClockOffsets{m_engine.Correction(), m_engine.ZoneShift()},
-                              TimeSource::kCalibrated);
-  } else {
-    signal->StartTransmission(std::nullopt, TimeSource::kNotCalibrated);
-  }
+  if (m_shutDown || !Actions().calibrate) return;
+  const std::optional<ClockOffsets> offsets = m_offsets.Calibrated();
+  m_transmitter.StartTransmission(offsets,
+                                  offsets ? TimeSource::kCalibrated : TimeSource::kNotCalibrated);
 }
 
 void ClockController::Correct() {
-  SignalTransmitter* signal = m_signal;
-  if (m_shutDown || signal == nullptr || !Actions().correct) return;
-  signal->StartTransmission(std::nullopt, TimeSource::kNotCalibrated);
+  if (m_shutDown || !Actions().correct) return;
+  m_transmitter.StartTransmission(std::nullopt, TimeSource::kNotCalibrated);
 }
 
 Language ClockController::CurrentLanguage() const {
@@ -164,69 +178,21 @@ std::vector<ServerEntry> ClockController::Servers() const {
   return m_servers;
 }
 
-bool ClockController::ClockRunning() const {
-  return (m_engine.Flags() & ClockEngine::kRunning) != 0;
+void ClockController::ClockShows(const ClockFace& face) {
+  Post(face);
 }
 
-intptr_t ClockController::SendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  if (m_shutDown) return 0;
-  switch (message) {
-    case kMsgSignalStarted:
-      SignalStarted();
-      break;
-    case kMsgSignalFinished:
-      SignalFinished(wParam == kSignalCut);
-      break;
-    case kMsgClockDate:
-    case kMsgClockTime:
-    case kMsgClockWeekday:
-    case kMsgClockCorrection:
-      // Whether the clock runs is read where the message is handled: an Update that stopped
-      // it while this tick waited for the view's thread must win over the tick.
-      m_view.OnViewThread([&] { ShowClockMessage(message, wParam, lParam); });
-      break;
-    default:
-      break;
-  }
-  return 0;
-}
-
-void ClockController::ShowClockMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  const bool running = ClockRunning();
-  switch (message) {
-    case kMsgClockDate:
-      m_view.ShowDate(running ? reinterpret_cast<const char*>(wParam)
-                              : ClockEngine::kDatePlaceholder);
-      break;
-    case kMsgClockTime:
-      m_view.ShowTime(
-          running ? reinterpret_cast<const char*>(wParam) : ClockEngine::kTimePlaceholder,
-          running ? reinterpret_cast<const platform::SystemTime*>(lParam) : nullptr);
-      break;
-    case kMsgClockWeekday: {
-      int weekday = static_cast<int>(wParam & kWeekdayMask);
-      if (weekday > kSaturday) weekday = 0;
-      m_view.ShowWeekday(running ? std::optional<int>(weekday) : std::nullopt);
-      break;
-    }
-    default:
-      m_view.ShowCalibrated((m_engine.Flags() & ClockEngine::kCorrectionPresent) != 0);
-      break;
-  }
-}
-
-void ClockController::SignalStarted() {
+void ClockController::TransmissionStarted() {
   {
     std::lock_guard lock(m_mutex);
     m_transmitting = true;
   }
-  m_view.ShowTransmitting(true);
+  Post(vantorel::TransmissionStarted{});
   SetActions(false);
 }
 
-void ClockController::SignalFinished(bool cut) {
-  m_view.ShowTransmitting(false);
-  if (cut) m_view.ShowFrameCut();
+void ClockController::TransmissionEnded(FrameEnd end) {
+  Post(vantorel::TransmissionEnded{end == FrameEnd::kCut});
   {
     std::lock_guard lock(m_mutex);
     m_transmitting = false;
@@ -248,54 +214,51 @@ void ClockController::EnableActions(bool enable) {
 }
 
 void ClockController::SetActions(bool enable) {
-  ActionStates states;
-  uint64_t version = 0;
-  {
-    std::lock_guard lock(m_mutex);
-    // A run that ends while the signal flashes leaves the actions to the signal's end.
-    if (enable && m_transmitting) return;
-    m_actions = ActionsAfter(enable, ClockRunning(), m_actions.calibrate);
-    states = m_actions;
-    version = ++m_actionsVersion;
-  }
-  PublishActions(states, version);
-}
-
-// Two threads may change the states at once and reach the view in the other order; whoever
-// finds that newer states came meanwhile shows those too, so the last word is the newest.
-void ClockController::PublishActions(ActionStates states, uint64_t version) {
-  for (;;) {
-    m_view.ShowActions(states);
-    std::lock_guard lock(m_mutex);
-    if (m_actionsVersion == version) return;
-    states = m_actions;
-    version = m_actionsVersion;
-  }
+  std::lock_guard lock(m_mutex);
+  // A run that ends while the signal flashes leaves the actions to the signal's end.
+  if (enable && m_transmitting) return;
+  m_actions = ActionsAfter(enable, m_engine.Running(), m_actions.calibrate);
+  // Posted under the lock: whichever thread changed them last, the window shows them last.
+  Post(ActionsShown{m_actions});
 }
 
 void ClockController::SetProgressRange(int lower, int upper) {
-  m_view.SetProgressRange(lower, upper);
+  Post(ProgressRange{lower, upper});
 }
 void ClockController::SetProgressPos(int position) {
-  m_view.SetProgressPos(position);
+  Post(ProgressPosition{position});
 }
 void ClockController::SetProgressMode(RunHealth mode) {
-  m_view.SetProgressMode(mode);
+  Post(ProgressHealth{mode});
 }
 
 // The question comes in the language shown now, which may have changed since the run began.
 bool ClockController::RunPrompt(Language) {
-  return m_view.AskUseComputerClock(CurrentLanguage());
+  std::shared_ptr<Answer> question;
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_shutDown) return false;
+    question = m_question = std::make_shared<Answer>();
+    Post(ComputerClockAsked{LanguageOf(m_settings.languageIndex), question});
+  }
+  const bool yes = question->Wait();
+  std::lock_guard lock(m_mutex);
+  m_question.reset();
+  return yes;
 }
 
 void ClockController::SetCorrection(std::optional<int64_t> correction) {
-  m_engine.SetCorrection(correction);
+  m_offsets.SetCorrection(correction);
+  m_engine.ResendDate();
+  Post(CalibratedShown{correction.has_value()});
 }
 void ClockController::StartClock() {
   m_engine.Start();
 }
+// A stopped clock has no correction to send, but the label keeps its state until a run says.
 void ClockController::StopClock() {
   m_engine.Stop();
+  m_offsets.SetCorrection(std::nullopt);
 }
 
 // The run's end: the settings as they are now, applied meanwhile or not, with the run's

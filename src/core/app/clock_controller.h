@@ -1,22 +1,24 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "core/clock/clock_engine.h"
+#include "core/app/view_events.h"
 #include "core/calibration/calibration_run.h"
-#include "core/app/clock_view.h"
-#include "core/platform/message_target.h"
+#include "core/clock/clock_correction.h"
+#include "core/clock/clock_engine.h"
 #include "core/settings/settings.h"
+#include "core/signal/signal_transmitter.h"
 
 namespace vantorel {
 
-class SignalTransmitter;
 class SntpExchange;
 
 // Where the controller gets its services; tests replace them.
@@ -28,17 +30,29 @@ struct ControllerServices {
   std::filesystem::path settingsFile = SettingsFilePath();
 };
 
-// The main window's rules without the window: owns the clock engine, the calibration runs,
-// the hourly schedule and the settings record, and tells the view what to show. Its actions
-// come from the view's thread; the engine, the run and the transmission report from their
-// own threads. A run works on a copy of the settings taken at its start, so settings applied
-// meanwhile (the settings dialog's OK) never reach into it: they count from the next run, and
-// the run's end keeps them, adding only its own server position.
-class ClockController final : public MessageTarget, private CalibrationHost {
+// The hourly calibration's timer. Its calls come on the thread that owns the controller's
+// actions (the window's); tests fire it by hand.
+class HourlySchedule {
+ public:
+  virtual ~HourlySchedule() = default;
+  virtual void Start(std::chrono::milliseconds period, std::function<void()> due) = 0;
+  virtual void Stop() = 0;
+};
+
+// The main window's rules without the window: owns the clock's offsets and its engine, the
+// calibration runs, the light signal's transmitter, the hourly schedule and the settings
+// record, and posts what the window is to show as events (TakeEvents). Its actions come from
+// the window's thread; the engine, the run and the transmission report from their own threads
+// through the listener and host calls below, which never wait for the window (but for the
+// run's question, which waits for its answer). A run works on a copy of the settings taken at
+// its start, so settings applied meanwhile (the settings dialog's OK) never reach into it:
+// they count from the next run, and the run's end keeps them, adding only its own server
+// position.
+class ClockController final : public CalibrationHost, public ClockListener, public SignalListener {
  public:
   static constexpr std::chrono::milliseconds kCalibrationPeriod{3'600'000};
 
-  ClockController(ClockView& view, HourlySchedule& schedule, ControllerServices services = {});
+  explicit ClockController(HourlySchedule& schedule, ControllerServices services = {});
   // Shuts down first.
   ~ClockController() override;
   ClockController(const ClockController&) = delete;
@@ -47,8 +61,13 @@ class ClockController final : public MessageTarget, private CalibrationHost {
   // The window is ready: the first server, the stopped clock, the actions, then the hourly
   // schedule; with calibrateNow an Update too.
   void Start(bool calibrateNow);
-  // The transmitter that Calibrate and Correct use; it reports to this controller. Null: none.
-  void AttachSignal(SignalTransmitter* transmitter);
+
+  // Called when events wait to be taken, from the posting thread (see ViewEventQueue).
+  void SetWakeUp(std::function<void()> wakeUp) { m_events.SetWakeUp(std::move(wakeUp)); }
+  // The events posted since the last call, on the window's thread. A face the clock showed is
+  // taken as it is only while the clock runs: one ticked just before an Update stopped it
+  // becomes the placeholders.
+  std::vector<ViewEvent> TakeEvents();
 
   // Reads the settings file and takes what changed: the language at once, the zone and
   // daylight saving into the clock, the servers from the next run.
@@ -65,11 +84,9 @@ class ClockController final : public MessageTarget, private CalibrationHost {
   void Calibrate();
   // The correct action: the signal of the plain local clock.
   void Correct();
-  // Ends the schedule, the run and the clock; the view hears nothing more. Idempotent.
+  // Ends the schedule, the run, the transmission and the clock, and answers a question still
+  // open with no; nothing is posted after. Idempotent.
   void Shutdown();
-
-  // The engine's and the transmission's messages (kMsgClockTime …, kMsgSignalStarted …).
-  intptr_t SendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
   Language CurrentLanguage() const;
   int ZoneIndex() const;
@@ -77,11 +94,12 @@ class ClockController final : public MessageTarget, private CalibrationHost {
   // The record and the server list the next run starts from.
   SettingsRecord Settings() const;
   std::vector<ServerEntry> Servers() const;
+  const ClockCorrection& Offsets() const { return m_offsets; }
   ClockEngine& Engine() { return m_engine; }
   CalibrationRun& Run() { return m_run; }
+  SignalTransmitter& Transmitter() { return m_transmitter; }
 
- private:
-  // CalibrationHost: the run's worker.
+  // CalibrationHost: the run's worker, or a test speaking for it.
   void EnableActions(bool enable) override;
   void SetProgressRange(int lower, int upper) override;
   void SetProgressPos(int position) override;
@@ -91,39 +109,40 @@ class ClockController final : public MessageTarget, private CalibrationHost {
   void StartClock() override;
   void StopClock() override;
   void SaveSettings(const SettingsRecord& record) override;
+  // ClockListener: the tick thread.
+  void ClockShows(const ClockFace& face) override;
+  // SignalListener: the window's thread at the start, the transmission's worker at the end.
+  void TransmissionStarted() override;
+  void TransmissionEnded(FrameEnd end) override;
 
-  // Takes a record read or changed under the lock, which it lets go before telling the clock
-  // and the view.
+ private:
+  // Takes a record read or changed under the lock, which it lets go before telling the clock.
   void Apply(SettingsRecord fresh, std::unique_lock<std::mutex>& lock);
   // A run on the settings as last applied; nothing while one is under way.
   void StartRun();
-  void SignalStarted();
-  void SignalFinished(bool cut);
-  void ShowClockMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
   void SetActions(bool enable);
-  bool ClockRunning() const;
-  // The view hears the latest states, whichever thread changed them last.
-  void PublishActions(ActionStates states, uint64_t version);
+  void Post(ViewEvent event);
 
-  ClockView& m_view;
   HourlySchedule& m_schedule;
   ControllerServices m_services;
   std::unique_ptr<SntpExchange> m_ownSntp;
   std::atomic<bool> m_shutDown{false};
-  std::atomic<SignalTransmitter*> m_signal{nullptr};
+  ViewEventQueue m_events;
 
-  mutable std::mutex m_mutex;  // everything below, up to the engine
+  mutable std::mutex m_mutex;  // everything below, up to the offsets
   SettingsRecord m_settings;
   std::vector<ServerEntry> m_servers;
   std::string m_currentServer;
   bool m_firstApply = true;
   ActionStates m_actions{true, false, true};
-  uint64_t m_actionsVersion = 0;
-  bool m_transmitting = false;     // between the signal's start and its end
-  bool m_runHoldsActions = false;  // between a run's first call and its handing them back
+  bool m_transmitting = false;         // between the signal's start and its end
+  bool m_runHoldsActions = false;      // between a run's first call and its handing them back
+  std::shared_ptr<Answer> m_question;  // the run's, while it waits for the answer
 
+  ClockCorrection m_offsets;
   ClockEngine m_engine;
   CalibrationRun m_run;
+  SignalTransmitter m_transmitter;
 };
 
 }  // namespace vantorel

@@ -20,9 +20,8 @@ namespace vantorel {
 
 class SntpExchange;
 
-// What a calibration run asks of the window: its progress bar, its action buttons, the clock
-// engine, the prompt after a failed run and the settings. Called from the run's worker; the
-// window marshals to its own thread where it must.
+// What a calibration run asks of its owner: the progress bar, the action buttons, the clock,
+// the question after a failed run and the settings. Called from the run's worker.
 class CalibrationHost {
  public:
   virtual ~CalibrationHost() = default;

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "core/platform/message_target.h"
-
 namespace vantorel {
 namespace {
 
@@ -16,7 +14,6 @@ constexpr auto kTickWait = 200ms;
 constexpr auto kStopWait = 400ms;
 // A tick this soon after a boundary counts as on it; later ones re-align.
 constexpr auto kAlignmentWindow = 15ms;
-constexpr double kUnitsPerMinute = 600'000'000.0;
 
 uint32_t DateKey(const platform::SystemTime& t) {
   return t.wYear * 10000u + t.wMonth * 100u + t.wDay;
@@ -24,7 +21,8 @@ uint32_t DateKey(const platform::SystemTime& t) {
 
 }  // namespace
 
-ClockEngine::ClockEngine(const platform::Clock& clock) : m_clock(clock) {}
+ClockEngine::ClockEngine(const ClockCorrection& offsets, const platform::Clock& clock)
+    : m_offsets(offsets), m_clock(clock) {}
 
 ClockEngine::~ClockEngine() {
   {
@@ -35,56 +33,37 @@ ClockEngine::~ClockEngine() {
   if (m_thread.joinable()) m_thread.join();
 }
 
-void ClockEngine::SetCorrection(std::optional<int64_t> correction) {
-  if (correction) {
-    m_correction = *correction;
-    m_flags |= kCorrectionPresent;
-  } else {
-    m_correction = 0;
-    m_flags &= static_cast<uint8_t>(~kCorrectionPresent);
-  }
-  m_lastDate = 0;
-  Send(kMsgClockCorrection, 0, 0);
-}
-
-void ClockEngine::SetZoneBias(int32_t biasMinutes) {
-  m_zoneShift = static_cast<int64_t>(-static_cast<double>(biasMinutes) * kUnitsPerMinute);
-}
-
 platform::FileTime ClockEngine::CorrectedNow() const {
-  // Unsigned arithmetic: a negative correction wraps as the platform's file time does.
-  return m_clock.UtcNow() + static_cast<uint64_t>(m_correction.load()) +
-         static_cast<uint64_t>(m_zoneShift.load());
+  return m_offsets.Apply(m_clock.UtcNow());
 }
 
-bool ClockEngine::GetCorrectedTime(platform::SystemTime* time) const {
-  if (time == nullptr) return false;
-  *time = platform::FileTimeToSystemTime(CorrectedNow());
-  return true;
+platform::SystemTime ClockEngine::CorrectedTime() const {
+  return platform::FileTimeToSystemTime(CorrectedNow());
 }
 
-void ClockEngine::Send(uint32_t message, uintptr_t wParam, intptr_t lParam) const {
-  if (MessageTarget* target = m_target.load()) target->SendMessage(message, wParam, lParam);
+void ClockEngine::Show(const ClockFace& face) const {
+  if (ClockListener* listener = m_listener.load()) listener->ClockShows(face);
 }
 
 void ClockEngine::Tick() {
-  platform::SystemTime t;
-  GetCorrectedTime(&t);
-  const uint32_t date = DateKey(t);
-  if (m_lastDate.exchange(date) != date) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.wYear, t.wMonth, t.wDay);
-    Send(kMsgClockDate, reinterpret_cast<uintptr_t>(text), 0);
-    Send(kMsgClockWeekday, t.wDayOfWeek, 0);
-  }
+  const platform::SystemTime t = CorrectedTime();
+  ClockFace face;
   char text[32];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.wHour, t.wMinute, t.wSecond);
-  Send(kMsgClockTime, reinterpret_cast<uintptr_t>(text), reinterpret_cast<intptr_t>(&t));
+  face.time = text;
+  face.hands = t;
+  const uint32_t date = DateKey(t);
+  if (m_lastDate.exchange(date) != date) {
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.wYear, t.wMonth, t.wDay);
+    face.date = text;
+    face.weekday = t.wDayOfWeek;
+  }
+  Show(face);
 }
 
 bool ClockEngine::Start() {
   std::lock_guard control(m_controlMutex);
-  m_flags |= kRunning;
+  m_running = true;
   std::unique_lock lock(m_threadMutex);
   if (m_threadState == ThreadState::kRunning) {
     // A thread that has not yet acted on a stop request simply goes on.
@@ -92,8 +71,7 @@ bool ClockEngine::Start() {
     return true;
   }
   if (m_threadState == ThreadState::kExiting) {
-    // It has left its loop and only releases its timers: waiting for it cannot block on a
-    // message.
+    // It has left its loop and only releases its timers: the wait is short.
     lock.unlock();
     m_thread.join();
     lock.lock();
@@ -113,7 +91,7 @@ bool ClockEngine::Start() {
 
 void ClockEngine::Stop() {
   std::lock_guard control(m_controlMutex);
-  m_flags &= static_cast<uint8_t>(~(kRunning | kCorrectionPresent));
+  m_running = false;
   bool hadThread = false;
   {
     std::lock_guard guard(m_threadMutex);
@@ -121,16 +99,14 @@ void ClockEngine::Stop() {
     hadThread = m_threadState != ThreadState::kNone;
   }
   m_tickEvent.Set();  // wakes the thread now rather than at its next time-out
-  // A thread busy handing a message to this very caller's thread cannot end now; it ends by
-  // itself at its next turn, and a later Start picks it up again.
+  // A tick thread held up on a busy machine ends by itself at its next turn, and a later Start
+  // picks it up again.
   if (hadThread && m_threadEnded.Wait(kStopWait)) {
     m_thread.join();
     std::lock_guard guard(m_threadMutex);
     m_threadState = ThreadState::kNone;
   }
-  Send(kMsgClockTime, reinterpret_cast<uintptr_t>(kTimePlaceholder), 0);
-  Send(kMsgClockDate, reinterpret_cast<uintptr_t>(kDatePlaceholder), 0);
-  Send(kMsgClockWeekday, 0, 0);
+  Show(ClockFace{kTimePlaceholder, std::nullopt, kDatePlaceholder, std::nullopt});
 }
 
 void ClockEngine::TickThread() {

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <optional>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include "core/clock/clock_correction.h"
 #include "core/platform/clock.h"
 #include "core/platform/manual_reset_event.h"
 #include "core/platform/precision_timer.h"
@@ -13,44 +15,55 @@
 
 namespace vantorel {
 
-class MessageTarget;
+// What the clock face shows after a tick, or once the clock stops.
+struct ClockFace {
+  std::string time;  // "hh:mm:ss", or the placeholder
+  // The time the hands show; none: they stand still.
+  std::optional<platform::SystemTime> hands;
+  // A date that differs from the one shown before, or the placeholder; none: unchanged.
+  std::optional<std::string> date;
+  // With a date: 0 Sunday .. 6 Saturday, none while the clock is stopped.
+  std::optional<int> weekday;
+  friend bool operator==(const ClockFace&, const ClockFace&) = default;
+};
 
-// The clock engine: keeps the correction and the shift to the displayed zone, and ticks just
-// after each second boundary of the corrected time, sending the time texts to its target.
-// The corrected time is UTC + correction + zone shift: the host's own zone and its daylight
-// saving never enter.
+// Hears the clock's faces, on the tick thread or on the thread that stops the clock. Kept
+// short: the next tick does not wait for it to return, but it does delay it.
+class ClockListener {
+ public:
+  virtual ~ClockListener() = default;
+  virtual void ClockShows(const ClockFace& face) = 0;
+};
+
+// The clock engine: ticks just after each second boundary of the corrected time and tells its
+// listener what the face shows. The corrected time is UTC + the correction + the zone shift
+// (ClockCorrection, owned by whoever sets them): the host's own zone and its daylight saving
+// never enter.
 class ClockEngine {
  public:
-  static constexpr uint8_t kCorrectionPresent = 1 << 0;
-  static constexpr uint8_t kRunning = 1 << 2;
   static constexpr const char* kTimePlaceholder = "--:--:--";
   static constexpr const char* kDatePlaceholder = "----------";
 
-  explicit ClockEngine(const platform::Clock& clock = platform::SystemClock());
-  // Ends the tick thread and every timer. Clear the target first if it handles messages on
-  // the thread that destroys the engine.
+  explicit ClockEngine(const ClockCorrection& offsets,
+                       const platform::Clock& clock = platform::SystemClock());
+  // Ends the tick thread and every timer.
   ~ClockEngine();
   ClockEngine(const ClockEngine&) = delete;
   ClockEngine& operator=(const ClockEngine&) = delete;
 
-  void SetTarget(MessageTarget* target) { m_target = target; }
-  // With a value: the correction in 100 ns units, marked present; without: 0, not present.
-  // Either way the next tick sends the date again; the target hears kMsgClockCorrection.
-  void SetCorrection(std::optional<int64_t> correction);
-  // The displayed zone's bias in minutes (UTC = zone time + bias).
-  void SetZoneBias(int32_t biasMinutes);
-  bool GetCorrectedTime(platform::SystemTime* time) const;
+  void SetListener(ClockListener* listener) { m_listener = listener; }
+  // The next tick tells the date again, changed or not: after a new correction.
+  void ResendDate() { m_lastDate = 0; }
+  platform::SystemTime CorrectedTime() const;
   platform::FileTime CorrectedNow() const;
 
   bool Start();
+  // The face shows the placeholders once the tick thread has ended.
   void Stop();
-  // One tick: date and weekday when the date changed, then the time. The tick thread's work,
-  // public so it can be driven directly.
+  bool Running() const { return m_running; }
+  // One tick: the time, with the date and weekday when the date changed. The tick thread's
+  // work, public so it can be driven directly.
   void Tick();
-
-  int64_t Correction() const { return m_correction; }
-  int64_t ZoneShift() const { return m_zoneShift; }
-  uint8_t Flags() const { return m_flags; }
 
  private:
   enum class ThreadState { kNone, kRunning, kExiting };
@@ -62,13 +75,12 @@ class ClockEngine {
   // within the alignment window after one.
   std::chrono::nanoseconds TimeToBoundary() const;
   std::chrono::nanoseconds SinceBoundary() const;
-  void Send(uint32_t message, uintptr_t wParam, intptr_t lParam) const;
+  void Show(const ClockFace& face) const;
 
+  const ClockCorrection& m_offsets;
   const platform::Clock& m_clock;
-  std::atomic<int64_t> m_correction{0};
-  std::atomic<int64_t> m_zoneShift{0};
-  std::atomic<uint8_t> m_flags{0};
-  std::atomic<MessageTarget*> m_target{nullptr};
+  std::atomic<bool> m_running{false};
+  std::atomic<ClockListener*> m_listener{nullptr};
   std::atomic<uint32_t> m_lastDate{0};  // yyyymmdd of the last date sent; 0 = none
 
   std::mutex m_controlMutex;  // one Start or Stop at a time, whichever thread calls

@@ -19,14 +19,14 @@ struct ShownLight {
 // the instant to show the level (SignalTransmitter::kShowLead), so that a view which must first
 // reach another thread is there in time; the view hands the level to the screen at that
 // instant, not before, and returns once it is on its way to the screen, with when it was shown
-// as far as the system says. RequestRepaint asks for an ordinary repaint of the current level
+// as far as the system says. RequestRepaint asks for an ordinary repaint of the given level
 // later.
 class SignalSink {
  public:
   using SteadyClock = std::chrono::steady_clock;
   virtual ~SignalSink() = default;
   virtual ShownLight ShowLevel(int level, SteadyClock::time_point at) = 0;
-  virtual void RequestRepaint() = 0;
+  virtual void RequestRepaint(int level) = 0;
 };
 
 }  // namespace vantorel

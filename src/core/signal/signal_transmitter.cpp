@@ -4,7 +4,6 @@
 
 #include "core/signal/signal_sink.h"
 #include "core/platform/log.h"
-#include "core/platform/message_target.h"
 #include "core/platform/thread_priority.h"
 #include "core/platform/timer_resolution.h"
 
@@ -69,12 +68,19 @@ FramePlan PlanFrame(platform::FileTime reading) {
 SignalTransmitter::SignalTransmitter(const platform::Clock& clock) : m_clock(clock) {}
 
 SignalTransmitter::~SignalTransmitter() {
+  Stop();
+}
+
+void SignalTransmitter::Stop() {
   {
     std::lock_guard guard(m_wakeMutex);
     m_abort = true;
   }
   m_wake.notify_all();
   if (m_worker.joinable()) m_worker.join();
+  std::lock_guard guard(m_wakeMutex);
+  m_abort = false;
+  m_busy = false;
 }
 
 bool SignalTransmitter::StartTransmission(std::optional<ClockOffsets> offsets, TimeSource source) {
@@ -91,15 +97,15 @@ bool SignalTransmitter::StartTransmission(std::optional<ClockOffsets> offsets, T
   } else {
     reading = m_clock.LocalNow();
   }
-  // Started goes out before the worker exists, so it always comes before finished.
-  Send(kMsgSignalStarted);
+  // Started goes out before the worker exists, so it always comes before the end.
+  if (SignalListener* listener = m_listener.load()) listener->TransmissionStarted();
   try {
     m_worker = std::thread(&SignalTransmitter::Worker, this, reading, readAt,
                            source == TimeSource::kNotCalibrated);
   } catch (const std::system_error&) {
     platform::Log("cannot start the signal worker");
     m_busy = false;
-    Send(kMsgSignalFinished);
+    Ended(FrameEnd::kSent);
     return false;
   }
   return true;
@@ -155,9 +161,9 @@ void SignalTransmitter::Worker(platform::FileTime reading, SteadyClock::time_poi
     m_probeMs.push_back(took);
   }
   if (!m_abort) {
-    // Busy until the receiver has handled finished: a start in between is refused rather
-    // than waiting on this worker while it waits on the receiver.
-    Send(kMsgSignalFinished, end == StepEnd::kCut ? kSignalCut : kSignalSent);
+    // Busy until the listener has heard the end: a start in between is refused, so the end
+    // of one frame is never heard after the start of the next.
+    Ended(end == StepEnd::kCut ? FrameEnd::kCut : FrameEnd::kSent);
     m_busy = false;
   }
 }
@@ -169,7 +175,7 @@ SignalTransmitter::StepEnd SignalTransmitter::DoStep(bool notCalibrated,
   if (step > kFrameSteps) {
     SleepUntil(due);
     m_step = 0;
-    if (view != nullptr) view->RequestRepaint();
+    if (view != nullptr) view->RequestRepaint(CurrentLevel());
     return StepEnd::kFrameDone;
   }
   uint8_t before = 0;
@@ -210,8 +216,8 @@ SignalTransmitter::StepEnd SignalTransmitter::DoStep(bool notCalibrated,
   return StepEnd::kCut;
 }
 
-void SignalTransmitter::Send(uint32_t message, uintptr_t wParam) const {
-  if (MessageTarget* target = m_target.load()) target->SendMessage(message, wParam, 0);
+void SignalTransmitter::Ended(FrameEnd end) const {
+  if (SignalListener* listener = m_listener.load()) listener->TransmissionEnded(end);
 }
 
 int SignalTransmitter::CurrentLevel() const {

@@ -10,25 +10,26 @@
 #include <thread>
 #include <vector>
 
+#include "core/clock/clock_correction.h"
 #include "core/signal/signal_frame.h"
 #include "core/signal/signal_sink.h"
 #include "core/platform/clock.h"
 
 namespace vantorel {
 
-class MessageTarget;
-
 // What a frame tells the watch of its time: set by a server, or not (the plain local clock).
 enum class TimeSource { kCalibrated, kNotCalibrated };
-// What a calibrated clock adds to UTC, in 100 ns units: the correction and the shift to the
-// displayed zone.
-struct ClockOffsets {
-  int64_t correction = 0;
-  int64_t zoneShift = 0;
+
+// How a frame ended: whole, or cut for a late step (the watch was not set).
+enum class FrameEnd { kSent, kCut };
+
+// Hears a transmission start, on the thread that starts it, and end, on its worker.
+class SignalListener {
+ public:
+  virtual ~SignalListener() = default;
+  virtual void TransmissionStarted() = 0;
+  virtual void TransmissionEnded(FrameEnd end) = 0;
 };
-// kMsgSignalFinished's wParam: the frame went out whole, or was cut for a late step.
-inline constexpr uintptr_t kSignalSent = 0;
-inline constexpr uintptr_t kSignalCut = 1;
 
 // When a frame starts and what it carries, for a clock reading (offsets included).
 struct FramePlan {
@@ -95,13 +96,15 @@ class SignalTransmitter {
   void SetView(SignalSink* view) {
     m_view = view;
   }
-  void SetTarget(MessageTarget* target) {
-    m_target = target;
+  void SetListener(SignalListener* listener) {
+    m_listener = listener;
   }
 
   // With offsets the frame carries UTC + correction + shift; without, the plain local wall
   // clock. False, and nothing sent, while a transmission runs.
   bool StartTransmission(std::optional<ClockOffsets> offsets, TimeSource source);
+  // Ends a transmission in progress and waits for its worker; the listener hears no end.
+  void Stop();
 
   bool Busy() const {
     return m_busy;
@@ -131,11 +134,11 @@ class SignalTransmitter {
   void Worker(platform::FileTime reading, SteadyClock::time_point start, bool notCalibrated);
   enum class StepEnd { kNext, kFrameDone, kCut };
   StepEnd DoStep(bool notCalibrated, SteadyClock::time_point due);
-  void Send(uint32_t message, uintptr_t wParam = 0) const;
+  void Ended(FrameEnd end) const;
 
   const platform::Clock& m_clock;
   std::atomic<SignalSink*> m_view{nullptr};
-  std::atomic<MessageTarget*> m_target{nullptr};
+  std::atomic<SignalListener*> m_listener{nullptr};
   std::atomic<bool> m_busy{false};
   std::atomic<bool> m_abort{false};
   std::atomic<bool> m_cut{false};

@@ -1,7 +1,9 @@
 #include "ui/app/accessibility.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 
+#include "ui/main_window/main_window.h"
 #include "ui/main_window/signal_area.h"
 #include "ui/widgets/skinned_button.h"
 #include "ui/widgets/skinned_progress_bar.h"
@@ -25,6 +27,10 @@ QAccessibleInterface* SkinnedControls(const QString&, QObject* object) {
   if (auto* progress = As<SkinnedProgressBar>(object)) return progress;
   if (auto* area = As<SignalArea>(object)) return area;
   if (auto* text = As<ReadableText>(object)) return text;
+  // A screen reader has always met the main window as a dialog, as the other windows are.
+  if (auto* window = dynamic_cast<MainWindow*>(object)) {
+    return new QAccessibleWidget(window, QAccessible::Dialog);
+  }
   return nullptr;
 }
 

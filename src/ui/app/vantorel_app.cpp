@@ -1,6 +1,7 @@
 #include "ui/app/vantorel_app.h"
 
 #include <QApplication>
+#include <QEventLoop>
 
 #include "ui/app/accessibility.h"
 #include "ui/app/termination.h"
@@ -28,14 +29,17 @@ void VantorelApp::Run() {
   settings.servers.reset();
   MainWindow window;
   m_window = &window;
-  window.exec();
+  QEventLoop loop;
+  QObject::connect(&window, &MainWindow::closed, &loop, &QEventLoop::quit);
+  window.show();
+  if (!m_quitting) loop.exec();
   m_window = nullptr;
 }
 
 void VantorelApp::Quit() {
   m_quitting = true;
   if (m_welcome) m_welcome->reject();
-  if (m_window) m_window->reject();
+  if (m_window) m_window->close();
 }
 
 }  // namespace vantorel

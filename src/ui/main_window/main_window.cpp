@@ -1,6 +1,7 @@
 #include "ui/main_window/main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QIcon>
@@ -17,7 +18,6 @@
 #include "ui/widgets/skinned_progress_bar.h"
 #include "ui/widgets/screen_fit.h"
 #include "ui/widgets/skin_image.h"
-#include "ui/widgets/ui_call.h"
 #include "ui/widgets/window_drag.h"
 #include "ui/widgets/window_shadow.h"
 #include "ui/dialogs/calibration_prompt.h"
@@ -72,7 +72,7 @@ QFont ClockFont(int cellHeight, int weight) {
 }  // namespace
 
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint),
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_services(std::move(services)),
       m_close(new SkinnedButton(this)),
       m_setting(new SkinnedButton(this)),
@@ -82,8 +82,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
       m_calibrate(new SkinnedButton(this)),
       m_progress(new SkinnedProgressBar(this)),
       m_analog(new AnalogClock(this)),
-      m_signal(new SignalArea(this, *m_services.clock)),
-      m_controller(*this, m_schedule, m_services) {
+      m_signal(new SignalArea(this)),
+      m_controller(m_schedule, m_services) {
   setWindowTitle(QStringLiteral("QUMRA"));
   MakeTranslucent(this);
   // The clock faces are the same in both languages: measured once.
@@ -97,9 +97,12 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
   new WindowDrag(this);
   GiveWords();  // before the first settings show every word in their language
 
+  m_controller.SetWakeUp(
+      [this] { QMetaObject::invokeMethod(this, &MainWindow::ShowEvents, Qt::QueuedConnection); });
   ApplySettings();
+  ShowEvents();  // the language's face sizes the window before it is placed
   m_signal->LoadLevelBitmaps(res::kSignalBlack, res::kSignalWhite);
-  m_controller.AttachSignal(&m_signal->Transmitter());
+  m_controller.Transmitter().SetView(m_signal);
   PlaceControls();
   m_weekdays = KeyedImage(LoadSkin(res::kWeekdayZh), kDateKey);
 
@@ -117,7 +120,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
   m_shadow = std::make_unique<WindowShadow>();
   if (m_shadow->Create(this)) m_shadow->SetPosition(8, 8);
 
-  connect(m_close, &SkinnedButton::clicked, this, &MainWindow::reject);
+  connect(m_close, &SkinnedButton::clicked, this, &QWidget::close);
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
   connect(m_minimise, &SkinnedButton::clicked, this, &QWidget::showMinimized);
   connect(m_update, &SkinnedButton::clicked, this, &MainWindow::OnUpdate);
   connect(m_calibrate, &SkinnedButton::clicked, this, &MainWindow::OnCalibrate);
@@ -140,6 +145,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 
   m_analog->Start();
   m_controller.Start(m_services.calibrateAtStart);
+  ShowEvents();
 }
 
 MainWindow::~MainWindow() {
@@ -148,35 +154,53 @@ MainWindow::~MainWindow() {
 
 void MainWindow::Shutdown() {
   if (m_closing.exchange(true)) return;
-  // Workers waiting on this window give up their calls now; then each of them is ended.
+  // A step waiting for this thread gives up, so the transmission can end from here; then the
+  // controller ends every worker and answers an open question no.
+  m_signal->StopShowing();
   m_controller.Shutdown();
-  delete m_signal;  // ends a transmission before the window it reports to goes
-  m_signal = nullptr;
+  m_controller.Transmitter().SetView(nullptr);
   m_analog->Stop();
   m_helpWindow.reset();
   m_shadow.reset();
 }
 
-void MainWindow::reject() {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (m_nestedLoops > 0) {
-    // A dialog or menu of this window runs its own loop further down this thread's stack,
-    // and the run's worker may be waiting on it: close that first, then this window once its
-    // loop has returned.
+    // A dialog or menu of this window runs its own loop further down this thread's stack:
+    // close that first, then this window once its loop has returned.
+    event->ignore();
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) modal->close();
-    QTimer::singleShot(kNestedLoopRetry, this, [this] { reject(); });
+    QTimer::singleShot(kNestedLoopRetry, this, [this] { close(); });
     return;
   }
   Shutdown();
-  QDialog::reject();
+  event->accept();
+  emit closed();
 }
 
-void MainWindow::OnUiThread(const std::function<void()>& call) {
-  CallOnObjectThread(this, call, m_closing);
+// The frame's start is shown before the key or click returns: the area raises its thread and
+// asks the screen for its refreshes ahead of the first step, at least 100 ms away, which the
+// loop's next turn on a busy machine might not be.
+void MainWindow::OnCalibrate() {
+  m_controller.Calibrate();
+  ShowEvents();
 }
 
-void MainWindow::OnViewThread(const std::function<void()>& call) {
-  OnUiThread(call);
+void MainWindow::OnCorrect() {
+  m_controller.Correct();
+  ShowEvents();
+}
+
+void MainWindow::ShowEvents() {
+  // In order, one at a time: the prompt's loop shows later events meanwhile, after the ones
+  // that came before it.
+  for (ViewEvent& event : m_controller.TakeEvents()) m_unshown.push_back(std::move(event));
+  while (!m_unshown.empty()) {
+    const ViewEvent event = std::move(m_unshown.front());
+    m_unshown.pop_front();
+    std::visit([this](const auto& shown) { Show(shown); }, event);
+  }
 }
 
 void MainWindow::PlaceControls() {
@@ -329,13 +353,13 @@ void MainWindow::OnHelp() {
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
-  QDialog::moveEvent(event);
+  QWidget::moveEvent(event);
   if (m_helpWindow && m_helpWindow->Shown() && !isMinimized()) PlaceHelp();
 }
 
 // Back from minimised, a help window returns where it was: shown if it was shown.
 void MainWindow::changeEvent(QEvent* event) {
-  QDialog::changeEvent(event);
+  QWidget::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || !m_helpWindow) return;
   if (isMinimized()) {
     m_helpWindow->hide();
@@ -361,99 +385,81 @@ QString MainWindow::WeekdayText() const {
   return QString::fromUtf8(res::words::kWeekdays[m_weekday].In(IndexOf(m_language)));
 }
 
-void MainWindow::ShowLanguage(Language language) {
-  OnUiThread([&] {
-    ApplyLanguage(language);
-    if (m_helpWindow && m_helpWindow->isVisible() && m_helpWindow->ShownLanguage() != m_language) {
-      m_helpWindow->SetLanguage(m_language);
-    }
-  });
+void MainWindow::Show(const LanguageShown& event) {
+  ApplyLanguage(event.language);
+  if (m_helpWindow && m_helpWindow->isVisible() && m_helpWindow->ShownLanguage() != m_language) {
+    m_helpWindow->SetLanguage(m_language);
+  }
 }
 
-void MainWindow::ShowTime(std::string_view text, const platform::SystemTime* hands) {
-  OnUiThread([&] {
-    m_timeText = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    m_analog->SetTime(hands);
-    m_analog->Redraw();
-    update(kTimeRect);
-    m_timeReadable->SetText(m_timeText);
-  });
-}
-
-void MainWindow::ShowDate(std::string_view text) {
-  OnUiThread([&] {
-    m_dateText = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+void MainWindow::Show(const ClockFace& face) {
+  if (face.date) {
+    m_dateText = QString::fromStdString(*face.date);
     ComposeDateBitmap();
     update(kDateRect);
     m_dateReadable->SetText(m_dateText);
-  });
-}
-
-void MainWindow::ShowWeekday(std::optional<int> weekday) {
-  OnUiThread([&] {
-    if (weekday) m_weekday = *weekday;
-    m_weekdayShown = weekday.has_value();
+    if (face.weekday) m_weekday = *face.weekday;
+    m_weekdayShown = face.weekday.has_value();
     update(kWeekdayRect);
     ShowWeekdayWords();
-  });
+  }
+  m_timeText = QString::fromStdString(face.time);
+  m_analog->SetTime(face.hands ? &*face.hands : nullptr);
+  m_analog->Redraw();
+  update(kTimeRect);
+  m_timeReadable->SetText(m_timeText);
 }
 
-void MainWindow::ShowCalibrated(bool calibrated) {
-  OnUiThread([&] {
-    if (calibrated == m_labelCalibrated && m_labelFrame >= 0) return;
-    DrawStateLabel(calibrated);
-    update(QRect(kLabelAt, QSize(kLabel.width, kLabel.height)));
-    ShowStateWords();
-  });
+void MainWindow::Show(const CalibratedShown& event) {
+  if (event.calibrated == m_labelCalibrated && m_labelFrame >= 0) return;
+  DrawStateLabel(event.calibrated);
+  update(QRect(kLabelAt, QSize(kLabel.width, kLabel.height)));
+  ShowStateWords();
 }
 
-void MainWindow::ShowActions(const ActionStates& states) {
-  OnUiThread([&] {
-    m_calibrate->setEnabled(states.calibrate);
-    m_update->setEnabled(states.update);
-    m_correctEnabled = states.correct;
-  });
+void MainWindow::Show(const ActionsShown& event) {
+  m_calibrate->setEnabled(event.states.calibrate);
+  m_update->setEnabled(event.states.update);
+  m_correctEnabled = event.states.correct;
 }
 
-void MainWindow::ShowTransmitting(bool transmitting) {
-  OnUiThread([&] {
-    m_signal->SetFlashing(transmitting);
-    if (transmitting && m_frameCut) {
-      m_frameCut = false;
-      ShowFrameCutWords();
-      update(kHintRect);
-    }
-  });
-}
-
-void MainWindow::ShowFrameCut() {
-  OnUiThread([&] {
-    m_frameCut = true;
+void MainWindow::Show(const TransmissionStarted&) {
+  m_signal->SetFlashing(true);
+  if (m_frameCut) {
+    m_frameCut = false;
     ShowFrameCutWords();
     update(kHintRect);
-  });
+  }
 }
 
-void MainWindow::SetProgressRange(int lower, int upper) {
-  OnUiThread([&] { m_progress->SetRange(lower, upper); });
-}
-void MainWindow::SetProgressPos(int position) {
-  OnUiThread([&] { m_progress->SetPos(position); });
-}
-void MainWindow::SetProgressMode(RunHealth mode) {
-  OnUiThread([&] { m_progress->SetRunHealth(mode); });
+void MainWindow::Show(const TransmissionEnded& event) {
+  m_signal->SetFlashing(false);
+  if (!event.cut) return;
+  m_frameCut = true;
+  ShowFrameCutWords();
+  update(kHintRect);
 }
 
-bool MainWindow::AskUseComputerClock(Language language) {
-  bool answer = false;
-  OnUiThread([&] {
-    answer = NestedLoop([&] {
-      if (m_services.prompt) return m_services.prompt(language);
-      CalibrationPrompt prompt(language, this);
-      return prompt.exec() == QDialog::Accepted;
-    });
+void MainWindow::Show(const ProgressRange& event) {
+  m_progress->SetRange(event.lower, event.upper);
+}
+void MainWindow::Show(const ProgressPosition& event) {
+  m_progress->SetPos(event.position);
+}
+void MainWindow::Show(const ProgressHealth& event) {
+  m_progress->SetRunHealth(event.health);
+}
+
+// The run waits for the answer, as a future the prompt's closing fulfils; closing this window
+// closes the prompt first, which answers no.
+void MainWindow::Show(const ComputerClockAsked& event) {
+  const bool yes = NestedLoop([&] {
+    if (m_services.prompt) return m_services.prompt(event.language);
+    CalibrationPrompt prompt(event.language, this);
+    m_prompt = &prompt;
+    return prompt.exec() == QDialog::Accepted;
   });
-  return answer;
+  event.answer->Give(yes);
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {

@@ -1,20 +1,22 @@
 #pragma once
 
-#include <QDialog>
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "ui/dialogs/calibration_prompt.h"
 #include "ui/widgets/readable_text.h"
 #include "core/app/clock_controller.h"
-#include "core/app/clock_view.h"
 
 namespace vantorel {
 
@@ -45,9 +47,11 @@ class TimerSchedule final : public HourlySchedule {
   std::function<void()> m_due;
 };
 
-// The main window: the skinned face, a view over the controller that owns the clock, the
-// runs and the settings; the help window, the shadow and the dialogs.
-class MainWindow : public QDialog, public ClockView {
+// The main window: the skinned face, showing what the controller (the clock, the runs, the
+// signal and the settings) posts; the help window, the shadow and the dialogs.
+class MainWindow : public QWidget {
+  Q_OBJECT
+
  public:
   explicit MainWindow(MainWindowServices services = {}, QWidget* parent = nullptr);
   ~MainWindow() override;
@@ -56,14 +60,15 @@ class MainWindow : public QDialog, public ClockView {
   void ApplySettings() { m_controller.ApplySettings(); }
   void StartCalibration() { m_controller.StartCalibration(); }
   void OnUpdate() { m_controller.Update(); }
-  void OnCalibrate() { m_controller.Calibrate(); }
-  void OnCorrect() { m_controller.Correct(); }
+  void OnCalibrate();
+  void OnCorrect();
   // The "?" button: creates the help window the first time, then shows and hides it.
   void OnHelp();
   HelpWindow* Help() const { return m_helpWindow.get(); }
   WindowShadow* Shadow() const { return m_shadow.get(); }
-  // Close, Escape: ends every worker, then the window.
-  void reject() override;
+  // Shows what the controller posted since the last time; when the window's loop next turns
+  // after a post, or at once.
+  void ShowEvents();
 
   // What the window shows, for tests.
   const QString& TimeText() const { return m_timeText; }
@@ -79,30 +84,22 @@ class MainWindow : public QDialog, public ClockView {
   SkinnedProgressBar* Progress() const { return m_progress; }
   SignalArea* Signal() const { return m_signal; }
   AnalogClock* Clock() const { return m_analog; }
+  CalibrationPrompt* Prompt() const { return m_prompt; }
   ClockController& Controller() { return m_controller; }
   ClockEngine& Engine() { return m_controller.Engine(); }
   CalibrationRun& Run() { return m_controller.Run(); }
+  SignalTransmitter& Transmitter() { return m_controller.Transmitter(); }
 
-  // ClockView: from any thread, each run on the window's thread.
-  void ShowLanguage(Language language) override;
-  void ShowTime(std::string_view text, const platform::SystemTime* hands) override;
-  void ShowDate(std::string_view text) override;
-  void ShowWeekday(std::optional<int> weekday) override;
-  void ShowCalibrated(bool calibrated) override;
-  void SetProgressRange(int lower, int upper) override;
-  void SetProgressPos(int position) override;
-  void SetProgressMode(RunHealth mode) override;
-  void ShowActions(const ActionStates& states) override;
-  void ShowTransmitting(bool transmitting) override;
-  void ShowFrameCut() override;
-  bool AskUseComputerClock(Language language) override;
-  void OnViewThread(const std::function<void()>& call) override;
+ signals:
+  // The window has closed (its button, Escape, the window manager) and its workers ended.
+  void closed();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void ApplyLanguage(Language language);
@@ -116,7 +113,17 @@ class MainWindow : public QDialog, public ClockView {
   void ComposeDateBitmap();
   void PlaceControls();
   void Shutdown();
-  void OnUiThread(const std::function<void()>& call);
+  // What each event shows.
+  void Show(const LanguageShown& event);
+  void Show(const ClockFace& face);
+  void Show(const CalibratedShown& event);
+  void Show(const ProgressRange& event);
+  void Show(const ProgressPosition& event);
+  void Show(const ProgressHealth& event);
+  void Show(const ActionsShown& event);
+  void Show(const TransmissionStarted& event);
+  void Show(const TransmissionEnded& event);
+  void Show(const ComputerClockAsked& event);
   // A dialog's or a menu's own loop, counted: closing this window waits until it returned.
   template <typename Exec>
   auto NestedLoop(Exec exec) {
@@ -170,6 +177,8 @@ class MainWindow : public QDialog, public ClockView {
 
   std::unique_ptr<HelpWindow> m_helpWindow;
   std::unique_ptr<WindowShadow> m_shadow;
+  QPointer<CalibrationPrompt> m_prompt;  // while the question is open
+  std::deque<ViewEvent> m_unshown;       // taken, not yet shown
 
   TimerSchedule m_schedule;
   ClockController m_controller;  // last: it goes first, before anything it shows

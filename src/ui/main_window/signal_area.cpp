@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "ui/main_window/screen_presentation.h"
+#include "core/signal/signal_transmitter.h"
 #include "ui/widgets/skin_image.h"
 #include "ui/widgets/ui_call.h"
 #include "core/platform/drawing.h"
@@ -12,16 +13,11 @@
 
 namespace vantorel {
 
-SignalArea::SignalArea(QWidget* parent, const platform::Clock& clock)
-    : QWidget(parent), m_transmitter(clock) {
+SignalArea::SignalArea(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);  // the level covers the whole area: nothing to erase
-  m_transmitter.SetView(this);
 }
 
-SignalArea::~SignalArea() {
-  m_closing = true;
-  m_transmitter.SetView(nullptr);
-}
+SignalArea::~SignalArea() = default;
 
 bool SignalArea::LoadLevelBitmaps(int level0Id, int level1Id) {
   // In the window's own pixel format a step's copy is a plain copy, with no conversion.
@@ -33,6 +29,9 @@ bool SignalArea::LoadLevelBitmaps(int level0Id, int level1Id) {
 }
 
 ShownLight SignalArea::ShowLevel(int level, SteadyClock::time_point at) {
+  // The one call in the program that waits for the window's thread: a step's light is judged
+  // by when it reached the screen, so the transmitter must hear that from the paint itself,
+  // not from an event shown later (its lateness is bench/signal_bench's figure).
   // repaint(), not update(): each step reaches the screen on its own, never merged with the
   // next one. The wait for its instant is on this window's thread, so the hop to it is made
   // while there is time to spare, and the step itself is one paint of a prepared picture.
@@ -63,12 +62,12 @@ ScreenPresentation& SignalArea::Presentation() {
   return *m_presentation;
 }
 
-void SignalArea::RequestRepaint() {
+void SignalArea::RequestRepaint(int level) {
   if (m_closing) return;
   QMetaObject::invokeMethod(
       this,
-      [this] {
-        m_shown = m_transmitter.CurrentLevel();
+      [this, level] {
+        m_shown = level;
         update();
       },
       Qt::QueuedConnection);

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <memory>
 
-#include "core/signal/signal_transmitter.h"
 #include "core/signal/signal_sink.h"
 
 class QAccessibleInterface;
@@ -17,26 +16,20 @@ class RaisedPriority;
 
 namespace vantorel {
 
-class MessageTarget;
 class ScreenPresentation;
 
 // The 248 x 360 area that flashes the signal: black or white, a level at a time, and black
-// between transmissions.
+// between transmissions. A transmitter shows its steps here (SignalSink).
 class SignalArea : public QWidget, public SignalSink {
  public:
-  explicit SignalArea(QWidget* parent = nullptr,
-                      const platform::Clock& clock = platform::SystemClock());
-  // Ends a transmission in progress first.
+  explicit SignalArea(QWidget* parent = nullptr);
   ~SignalArea() override;
 
   // Sizes the area to the pictures; without both nothing is painted.
   bool LoadLevelBitmaps(int level0Id, int level1Id);
-  void SetTarget(MessageTarget* target) { m_transmitter.SetTarget(target); }
-  bool StartTransmission(std::optional<ClockOffsets> offsets, TimeSource source) {
-    return m_transmitter.StartTransmission(offsets, source);
-  }
-  const SignalTransmitter& Transmitter() const { return m_transmitter; }
-  SignalTransmitter& Transmitter() { return m_transmitter; }
+  // From now on a step that waits for this window's thread gives up, so a transmitter can be
+  // ended from this thread: before the window goes.
+  void StopShowing() { m_closing = true; }
   // The level last painted.
   int PaintedLevel() const { return m_painted; }
   // Whether a transmission flashes the area now, as a screen reader is told it: the area is
@@ -48,7 +41,7 @@ class SignalArea : public QWidget, public SignalSink {
   // From the transmitting thread: each level is painted at its instant on the window's
   // thread, and the call returns when the screen showed it, as far as the system says.
   ShownLight ShowLevel(int level, SteadyClock::time_point at) override;
-  void RequestRepaint() override;
+  void RequestRepaint(int level) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -67,7 +60,6 @@ class SignalArea : public QWidget, public SignalSink {
   // Made on this window's thread when a flash starts, or at a step that comes without one.
   ScreenPresentation& Presentation();
   QImage m_levels[2];
-  SignalTransmitter m_transmitter;  // last: its worker ends before the rest goes
 };
 
 // The area as a screen reader knows it: named, its caution as its description, busy while it

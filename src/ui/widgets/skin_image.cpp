@@ -1,5 +1,8 @@
 #include "ui/widgets/skin_image.h"
 
+#include <cstring>
+#include <vector>
+
 #include <QAbstractScrollArea>
 #include <QGuiApplication>
 #include <QPainter>
@@ -18,11 +21,14 @@ QImage KeyedImage(const QImage& picture, QRgb key) {
   QImage keyed = picture.convertToFormat(QImage::Format_ARGB32);
   keyed.setDevicePixelRatio(picture.devicePixelRatio());
   const QRgb bare = key & 0xFFFFFFu;
+  std::vector<QRgb> line(static_cast<size_t>(keyed.width()));
+  const size_t bytes = line.size() * sizeof(QRgb);
   for (int y = 0; y < keyed.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-    for (int x = 0; x < keyed.width(); ++x) {
-      if ((line[x] & 0xFFFFFFu) == bare) line[x] = 0;
+    std::memcpy(line.data(), keyed.constScanLine(y), bytes);
+    for (QRgb& pixel : line) {
+      if ((pixel & 0xFFFFFFu) == bare) pixel = 0;
     }
+    std::memcpy(keyed.scanLine(y), line.data(), bytes);
   }
   return keyed;
 }

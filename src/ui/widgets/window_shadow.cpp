@@ -1,5 +1,7 @@
 #include "ui/widgets/window_shadow.h"
 
+#include <cstring>
+
 #include <QBitmap>
 #include <QEvent>
 #include <QGuiApplication>
@@ -149,8 +151,8 @@ void WindowShadow::UpdatePicture() {
   const int sh = h + 2 * m_params.size;
   m_picture = QImage(sw, sh, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < sh; ++y) {
-    std::copy_n(pixels.begin() + static_cast<ptrdiff_t>(y) * sw, sw,
-                reinterpret_cast<uint32_t*>(m_picture.scanLine(y)));
+    std::memcpy(m_picture.scanLine(y), pixels.data() + static_cast<size_t>(y) * sw,
+                static_cast<size_t>(sw) * sizeof(uint32_t));
   }
   resize(sw, sh);
   Place();

@@ -3,10 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
 #include <thread>
 
 #include "core/platform/file_ops.h"
@@ -21,79 +17,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A view that writes down what it was shown; calls come from any thread.
-class RecordingView final : public ClockView {
- public:
-  void ShowLanguage(Language language) override {
-    Locked([&] { languages.push_back(language); });
-  }
-  void ShowTime(std::string_view text, const platform::SystemTime* hands) override {
-    Locked([&] {
-      time = text;
-      handsMoving = hands != nullptr;
-    });
-  }
-  void ShowDate(std::string_view text) override {
-    Locked([&] { date = text; });
-  }
-  void ShowWeekday(std::optional<int> shown) override {
-    Locked([&] { weekday = shown; });
-  }
-  void ShowCalibrated(bool shown) override {
-    Locked([&] { calibrated = shown; });
-  }
-  void SetProgressRange(int, int) override {}
-  void SetProgressPos(int) override {}
-  void SetProgressMode(RunHealth) override {}
-  void ShowActions(const ActionStates& states) override {
-    Locked([&] { actions = states; });
-  }
-  bool AskUseComputerClock(Language language) override {
-    Locked([&] { asked.push_back(language); });
-    return false;
-  }
-  // The test's thread is the view's. With `hold` set, a call from any other thread waits in
-  // a queue until the test runs it, as a message does while the window's thread is busy.
-  void OnViewThread(const std::function<void()>& call) override {
-    std::unique_lock guard(m_mutex);
-    if (std::this_thread::get_id() == m_viewThread || !hold) {
-      guard.unlock();
-      call();
-      return;
-    }
-    bool done = false;
-    m_held.push_back([&] {
-      call();
-      std::lock_guard lock(m_mutex);
-      done = true;
-      m_changed.notify_all();
-    });
-    m_changed.notify_all();
-    m_changed.wait(guard, [&] { return done; });
-  }
-  // Waits for a call to be held.
-  bool WaitHeld() {
-    std::unique_lock guard(m_mutex);
-    return m_changed.wait_for(guard, 5s, [&] { return !m_held.empty(); });
-  }
-  // Waits for a held call and runs it here.
-  bool RunHeld() {
-    std::unique_lock guard(m_mutex);
-    if (!m_changed.wait_for(guard, 5s, [&] { return !m_held.empty(); })) return false;
-    auto call = std::move(m_held.front());
-    m_held.pop_front();
-    guard.unlock();
-    call();
-    return true;
-  }
-  bool hold = false;
-
-  template <typename Read>
-  auto Get(Read read) {
-    std::lock_guard guard(m_mutex);
-    return read();
-  }
-
+// What the window would show: the controller's events, taken on the test's thread as the
+// window takes them on its own. The run's question is answered no.
+struct ShownView {
   std::vector<Language> languages;
   std::string time;
   bool handsMoving = false;
@@ -103,16 +29,26 @@ class RecordingView final : public ClockView {
   std::optional<ActionStates> actions;
   std::vector<Language> asked;
 
- private:
-  template <typename Change>
-  void Locked(Change change) {
-    std::lock_guard guard(m_mutex);
-    change();
+  void Take(ClockController& controller) {
+    for (const ViewEvent& event : controller.TakeEvents()) std::visit(*this, event);
   }
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::deque<std::function<void()>> m_held;
-  const std::thread::id m_viewThread = std::this_thread::get_id();
+  void operator()(const LanguageShown& e) { languages.push_back(e.language); }
+  void operator()(const ClockFace& face) {
+    time = face.time;
+    handsMoving = face.hands.has_value();
+    if (face.date) {
+      date = *face.date;
+      weekday = face.weekday;
+    }
+  }
+  void operator()(const CalibratedShown& e) { calibrated = e.calibrated; }
+  void operator()(const ActionsShown& e) { actions = e.states; }
+  void operator()(const ComputerClockAsked& e) {
+    asked.push_back(e.language);
+    e.answer->Give(false);
+  }
+  template <typename Other>
+  void operator()(const Other&) {}
 };
 
 class ManualSchedule final : public HourlySchedule {
@@ -132,7 +68,7 @@ struct Fixture {
   test::FixedHostZone zone{-480, "China Standard Time"};
   test::FixedNetwork network{true};
   test::ScriptedSntp sntp;
-  RecordingView view;
+  ShownView view;
   ManualSchedule schedule;
   std::unique_ptr<ClockController> controller;
 
@@ -144,16 +80,19 @@ struct Fixture {
     services.clock = &clock;
     services.hostZone = &zone;
     services.settingsFile = dir.File("Setting.ini");
-    controller = std::make_unique<ClockController>(view, schedule, services);
+    controller = std::make_unique<ClockController>(schedule, services);
     controller->ApplySettings();
     controller->Start(false);
   }
+  // Shows the events meanwhile, as the window would.
   bool WaitForRun() {
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (controller->Run().Running() && std::chrono::steady_clock::now() < end) {
+      view.Take(*controller);
       std::this_thread::sleep_for(5ms);
     }
     controller->Run().Wait();
+    view.Take(*controller);
     return !controller->Run().Running();
   }
 };
@@ -196,7 +135,8 @@ TEST(ClockController, SettingsAppliedDuringARunStayApartFromIt) {
   f.controller->ApplySettings();
   answered = true;
   for (int i = 0; i < 50 && f.controller->Run().Running(); ++i) f.controller->ApplySettings();
-  EXPECT_EQ(f.view.Get([&] { return f.view.languages.back(); }), Language::kChinese);
+  f.view.Take(*f.controller);
+  EXPECT_EQ(f.view.languages.back(), Language::kChinese);
   EXPECT_EQ(f.controller->ZoneIndex(), 30);
 
   ASSERT_TRUE(f.WaitForRun());
@@ -228,75 +168,58 @@ TEST(ClockController, HourlyRunsOneAtATimeAndAskInTheShownLanguage) {
   ASSERT_TRUE(f.WaitForRun());
   // Five failures leave the only server, and the run with it.
   EXPECT_EQ(f.sntp.asked.size(), static_cast<size_t>(CalibrationRun::kFailuresPerServer));
-  EXPECT_EQ(f.view.Get([&] { return f.view.asked; }), std::vector<Language>{Language::kChinese});
-  EXPECT_EQ(f.view.Get([&] { return f.view.actions->update; }), true);
+  EXPECT_EQ(f.view.asked, std::vector<Language>{Language::kChinese});
+  EXPECT_EQ(f.view.actions->update, true);
 }
 
-// What the engine's messages show: the texts only while the clock runs, the weekday folded
-// into the week, the state label after the correction.
-TEST(ClockController, ClockMessagesBecomeWhatTheViewShows) {
-  Fixture f("[Vantorel]\n");
-  const platform::SystemTime t = test::MakeTime(2026, 12, 9, 14, 0, 5);
-  const auto send = [&](uint32_t message, uintptr_t w, const platform::SystemTime* l = nullptr) {
-    f.controller->SendMessage(message, w, reinterpret_cast<intptr_t>(l));
-  };
-  const auto text = [](const char* s) { return reinterpret_cast<uintptr_t>(s); };
+// What the clock's faces show: the texts only while the clock runs. The state label follows
+// the correction; a stopped clock has none to send, and the label waits for the next run.
+TEST(ClockController, FacesShowWhileTheClockRunsAndTheLabelFollowsTheCorrection) {
+  Fixture f("[Vantorel]\n");  // the host's zone, UTC+8
   struct Case {
     bool running;
-    uintptr_t weekday;
     const char* time;
     const char* date;
-    std::optional<int> shownWeekday;
+    std::optional<int> weekday;
   };
-  for (const Case& c :
-       {Case{false, 3, "--:--:--", "----------", std::nullopt},
-        Case{true, 3, "14:00:05", "2026-12-09", 3}, Case{true, 7, "14:00:05", "2026-12-09", 0},
-        Case{true, 0x105, "14:00:05", "2026-12-09", 5}}) {
-    f.controller->Engine().SetTarget(nullptr);  // this test speaks for the engine
+  for (const Case& c : {Case{false, "--:--:--", "----------", std::nullopt},
+                        Case{true, "14:00:00", "2026-12-09", 3}}) {
     if (c.running) {
       ASSERT_TRUE(f.controller->Engine().Start());
     }
-    send(kMsgClockTime, text("14:00:05"), &t);
-    send(kMsgClockDate, text("2026-12-09"));
-    send(kMsgClockWeekday, c.weekday);
-    f.view.Get([&] {
-      EXPECT_EQ(f.view.time, c.time) << c.running;
-      EXPECT_EQ(f.view.handsMoving, c.running);
-      EXPECT_EQ(f.view.date, c.date);
-      EXPECT_EQ(f.view.weekday, c.shownWeekday) << c.weekday;
-      return 0;
-    });
+    f.controller->Engine().ResendDate();
+    f.controller->Engine().Tick();
+    f.view.Take(*f.controller);
+    EXPECT_EQ(f.view.time, c.time) << c.running;
+    EXPECT_EQ(f.view.handsMoving, c.running);
+    EXPECT_EQ(f.view.date, c.date);
+    EXPECT_EQ(f.view.weekday, c.weekday);
     f.controller->Engine().Stop();
   }
   const int64_t correction = 1234;
-  f.controller->Engine().SetTarget(f.controller.get());
-  f.controller->Engine().SetCorrection(correction);
-  EXPECT_EQ(f.view.Get([&] { return f.view.calibrated; }), true);
-  f.controller->Engine().SetCorrection(std::nullopt);
-  EXPECT_EQ(f.view.Get([&] { return f.view.calibrated; }), false);
+  f.controller->SetCorrection(correction);
+  f.view.Take(*f.controller);
+  EXPECT_EQ(f.view.calibrated, true);
+  EXPECT_EQ(f.controller->Offsets().Correction(), correction);
+  f.controller->StopClock();
+  f.view.Take(*f.controller);
+  EXPECT_EQ(f.view.calibrated, true);
+  EXPECT_FALSE(f.controller->Offsets().Calibrated());
+  f.controller->SetCorrection(std::nullopt);
+  f.view.Take(*f.controller);
+  EXPECT_EQ(f.view.calibrated, false);
 }
 
-// A tick that took the clock for running waits for the view's thread while Update stops the
-// clock there: when it is handled, the clock no longer runs, and the placeholders stay.
-TEST(ClockController, ATickHeldWhileUpdateStopsTheClockShowsThePlaceholders) {
+// A tick that read the time before Update stopped the clock is shown after the stop: by then
+// the clock no longer runs, and the placeholders stay.
+TEST(ClockController, ATickShownAfterUpdateStoppedTheClockShowsThePlaceholders) {
   Fixture f("[Vantorel]\n");
-  f.controller->Engine().SetTarget(nullptr);  // this test speaks for the engine
   ASSERT_TRUE(f.controller->Engine().Start());
-  f.view.hold = true;
-  const platform::SystemTime t = test::MakeTime(2026, 12, 9, 14, 0, 5);
-  std::thread tick([&] {
-    f.controller->SendMessage(kMsgClockTime, reinterpret_cast<uintptr_t>("14:00:05"),
-                              reinterpret_cast<intptr_t>(&t));
-  });
-  ASSERT_TRUE(f.view.WaitHeld());
-  f.controller->Engine().Stop();  // what Update does, on the view's thread
-  ASSERT_TRUE(f.view.RunHeld());
-  tick.join();
-  f.view.Get([&] {
-    EXPECT_EQ(f.view.time, ClockEngine::kTimePlaceholder);
-    EXPECT_FALSE(f.view.handsMoving);
-    return 0;
-  });
+  f.controller->Engine().Stop();  // what Update does, on the window's thread
+  f.controller->Engine().Tick();  // the tick thread's, under way meanwhile
+  f.view.Take(*f.controller);
+  EXPECT_EQ(f.view.time, ClockEngine::kTimePlaceholder);
+  EXPECT_FALSE(f.view.handsMoving);
 }
 
 // A transmission that ends while a run saves its settings, after the run handed the actions
@@ -310,13 +233,13 @@ TEST(ClockController, ASignalEndingWhileARunSavesGivesTheActionsBack) {
     while (!release) std::this_thread::sleep_for(1ms);
   };
   f.controller->StartCalibration();
-  f.controller->SendMessage(kMsgSignalStarted, 0, 0);
+  f.controller->TransmissionStarted();
   std::optional<platform::file_ops::FolderLock> held;
   held.emplace(f.dir.File("Setting.ini"), true);  // the run's save waits for the folder
   release = true;
   std::this_thread::sleep_for(200ms);  // the run has handed the actions back and waits to save
   EXPECT_TRUE(f.controller->Run().Running());
-  std::thread signalEnd([&] { f.controller->SendMessage(kMsgSignalFinished, 0, 0); });
+  std::thread signalEnd([&] { f.controller->TransmissionEnded(FrameEnd::kSent); });
   std::this_thread::sleep_for(50ms);
   held.reset();
   signalEnd.join();

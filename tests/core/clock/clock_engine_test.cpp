@@ -4,101 +4,72 @@
 
 #include <thread>
 
-#include "core/platform/message_target.h"
 #include "support/fakes.h"
-#include "support/recording_target.h"
+#include "support/recording_listener.h"
 #include "support/times.h"
 
 namespace vantorel {
 namespace {
 
 using namespace std::chrono_literals;
-using Message = test::RecordingTarget::Message;
+using Lines = std::vector<std::string>;
 using platform::kFileTimeUnitsPerMs;
 using platform::kFileTimeUnitsPerSecond;
 
-Message Date(const char* text) {
-  return {kMsgClockDate, text, 0, false};
-}
-Message Weekday(uintptr_t day) {
-  return {kMsgClockWeekday, {}, day, false};
-}
-Message Time(const char* text, uint16_t ms = 0) {
-  return {kMsgClockTime, text, 0, true, ms};
-}
-Message Correction() {
-  return {kMsgClockCorrection, {}, 0, false};
-}
-
 TEST(ClockEngineTick, DateAndWeekdayBeforeTimeOnlyWhenTheDateChanges) {
   test::FixedClock clock(test::MakeFileTime(2026, 12, 9, 23, 59, 58, 7));
-  test::RecordingTarget target;
-  ClockEngine engine(clock);
-  engine.SetTarget(&target);
+  test::RecordingListener listener;
+  ClockCorrection offsets;
+  ClockEngine engine(offsets, clock);
+  engine.SetListener(&listener);
 
   engine.Tick();
   clock.Set(test::MakeFileTime(2026, 12, 9, 23, 59, 59, 7));
   engine.Tick();
   clock.Set(test::MakeFileTime(2026, 12, 10, 0, 0, 0, 7));  // midnight
   engine.Tick();
-  EXPECT_EQ(target.Take(),
-            (std::vector<Message>{Date("2026-12-09"), Weekday(3), Time("23:59:58", 7),
-                                  Time("23:59:59", 7), Date("2026-12-10"), Weekday(4),
-                                  Time("00:00:00", 7)}));
+  EXPECT_EQ(listener.TakeLines(),
+            (Lines{"2026-12-09 w3 23:59:58.007", "23:59:59.007", "2026-12-10 w4 00:00:00.007"}));
 
   const int64_t halfSecond = 5'000'000;
-  engine.SetCorrection(halfSecond);  // the date goes out again on the next tick
+  offsets.SetCorrection(halfSecond);
+  engine.ResendDate();  // the date goes out again on the next tick
   engine.Tick();
-  EXPECT_EQ(target.Take(), (std::vector<Message>{Correction(), Date("2026-12-10"), Weekday(4),
-                                                 Time("00:00:00", 507)}));
-  EXPECT_EQ(engine.Flags() & ClockEngine::kCorrectionPresent, ClockEngine::kCorrectionPresent);
+  engine.Tick();
+  EXPECT_EQ(listener.TakeLines(), (Lines{"2026-12-10 w4 00:00:00.507", "00:00:00.507"}));
 
-  engine.SetCorrection(std::nullopt);
+  offsets.SetCorrection(std::nullopt);
   engine.Tick();
-  EXPECT_EQ(target.Take(), (std::vector<Message>{Correction(), Date("2026-12-10"), Weekday(4),
-                                                 Time("00:00:00", 7)}));
-  EXPECT_EQ(engine.Flags() & ClockEngine::kCorrectionPresent, 0);
-  EXPECT_EQ(engine.Correction(), 0);
+  EXPECT_EQ(listener.TakeLines(), (Lines{"00:00:00.007"}));
 }
 
-TEST(ClockEngineTick, NothingIsSentWithoutATarget) {
+// Without a listener nothing is heard, and what went unheard still counts: the date asked
+// again comes once a listener is there; a stop shows the placeholders, date and all.
+TEST(ClockEngineTick, WithoutAListenerNothingIsHeardAndStopShowsThePlaceholders) {
   test::FixedClock clock(test::MakeFileTime(2026, 12, 9, 12, 0, 0));
-  test::RecordingTarget target;
-  ClockEngine engine(clock);
+  test::RecordingListener listener;
+  ClockCorrection offsets;
+  ClockEngine engine(offsets, clock);
   engine.Tick();
-  engine.SetCorrection(std::nullopt);
+  engine.ResendDate();
   engine.Stop();
-  engine.SetTarget(&target);
-  engine.Tick();  // the date the target never saw still counts as sent
-  EXPECT_EQ(target.Take(),
-            (std::vector<Message>{Date("2026-12-09"), Weekday(3), Time("12:00:00")}));
-}
-
-TEST(ClockEngineStop, ShowsThePlaceholdersInOrderAndKeepsTheCorrection) {
-  test::FixedClock clock(test::MakeFileTime(2026, 12, 9, 12, 0, 0));
-  test::RecordingTarget target;
-  ClockEngine engine(clock);
-  const int64_t correction = 12345;
-  engine.SetCorrection(correction);
-  engine.SetTarget(&target);
+  engine.SetListener(&listener);
+  engine.Tick();
   engine.Stop();
-  EXPECT_EQ(target.Take(),
-            (std::vector<Message>{
-                {kMsgClockTime, "--:--:--", 0, false}, Date("----------"), Weekday(0)}));
-  EXPECT_EQ(engine.Flags(), 0);
-  EXPECT_EQ(engine.Correction(), correction);
+  EXPECT_EQ(listener.TakeLines(), (Lines{"2026-12-09 w3 12:00:00.000", "---------- w- --:--:--"}));
+  EXPECT_FALSE(engine.Running());
 }
 
 TEST(ClockEngineTime, CorrectionAndZoneShiftMoveTheTimeFromUtc) {
   struct Case {
     const char* what;
-    int64_t correction;
+    std::optional<int64_t> correction;
     int32_t zoneBias;
     platform::FileTime expected;
   };
   const platform::FileTime now = test::MakeFileTime(2026, 12, 9, 12, 0, 0, 0);
   const Case cases[] = {
-      {"UTC+8", 0, -480, test::MakeFileTime(2026, 12, 9, 20, 0, 0)},
+      {"UTC+8", std::nullopt, -480, test::MakeFileTime(2026, 12, 9, 20, 0, 0)},
       {"UTC+8 with DST", 0, -540, test::MakeFileTime(2026, 12, 9, 21, 0, 0)},
       {"UTC+5:45 and +0.5 s", 5'000'000, -345, test::MakeFileTime(2026, 12, 9, 17, 45, 0, 500)},
       {"UTC-3:30 and -1.25 s", -12'500'000, 210, test::MakeFileTime(2026, 12, 9, 8, 29, 58, 750)},
@@ -106,36 +77,44 @@ TEST(ClockEngineTime, CorrectionAndZoneShiftMoveTheTimeFromUtc) {
   for (const Case& c : cases) {
     for (const int32_t hostBias : {0, -480, 300}) {  // the host's own zone never enters
       test::FixedClock clock(now, hostBias);
-      ClockEngine engine(clock);
-      engine.SetCorrection(c.correction);
-      engine.SetZoneBias(c.zoneBias);
+      ClockCorrection offsets;
+      ClockEngine engine(offsets, clock);
+      offsets.SetCorrection(c.correction);
+      offsets.SetZoneBias(c.zoneBias);
       EXPECT_EQ(engine.CorrectedNow(), c.expected) << c.what;
-      platform::SystemTime t;
-      ASSERT_TRUE(engine.GetCorrectedTime(&t));
-      EXPECT_EQ(t, platform::FileTimeToSystemTime(c.expected)) << c.what;
+      EXPECT_EQ(engine.CorrectedTime(), platform::FileTimeToSystemTime(c.expected)) << c.what;
+      // The signal's offsets: the pair as set, only while there is a correction.
+      const std::optional<ClockOffsets> calibrated = offsets.Calibrated();
+      ASSERT_EQ(calibrated.has_value(), c.correction.has_value()) << c.what;
+      if (calibrated) {
+        EXPECT_EQ(now + static_cast<uint64_t>(calibrated->correction) +
+                      static_cast<uint64_t>(calibrated->zoneShift),
+                  c.expected)
+            << c.what;
+      }
     }
   }
-  ClockEngine engine;
-  engine.SetZoneBias(-480);
-  EXPECT_EQ(engine.ZoneShift(), 288'000'000'000);
-  EXPECT_FALSE(engine.GetCorrectedTime(nullptr));
+  ClockCorrection offsets;
+  offsets.SetZoneBias(-480);
+  EXPECT_EQ(offsets.ZoneShift(), 288'000'000'000);
 }
 
 // Real timers from here on: bounds are generous, the benchmark measures the real figures.
 TEST(ClockEngineRunning, TicksJustAfterTheCorrectedSecondBoundaries) {
-  test::RecordingTarget target;
-  ClockEngine engine;
+  test::RecordingListener listener;
+  ClockCorrection offsets;
+  ClockEngine engine(offsets);
   const int64_t halfSecond = 5'000'000;
-  engine.SetCorrection(halfSecond);
-  engine.SetTarget(&target);
+  offsets.SetCorrection(halfSecond);
+  engine.SetListener(&listener);
   ASSERT_TRUE(engine.Start());
   std::this_thread::sleep_for(3500ms);
-  engine.SetTarget(nullptr);
+  engine.SetListener(nullptr);
   engine.Stop();
 
   std::vector<uint16_t> lateness;
-  for (const Message& m : target.Take()) {
-    if (m.id == kMsgClockTime && m.hasTime) lateness.push_back(m.ms);
+  for (const ClockFace& face : listener.Take()) {
+    if (face.hands) lateness.push_back(face.hands->wMilliseconds);
   }
   ASSERT_GE(lateness.size(), 4u);
   // The first ticks align; from the third on each lands just after a boundary.
@@ -145,33 +124,32 @@ TEST(ClockEngineRunning, TicksJustAfterTheCorrectedSecondBoundaries) {
 TEST(ClockEngineRunning, StopAndStartKeepOneTickThreadAndSendNoNewDate) {
   test::FixedClock clock(
       test::MakeFileTime(2026, 12, 9, 12, 0, 0));  // on a boundary: ticks every second
-  test::RecordingTarget target;
-  ClockEngine engine(clock);
-  engine.SetTarget(&target);
-  engine.SetCorrection(std::nullopt);
+  test::RecordingListener listener;
+  ClockCorrection offsets;
+  ClockEngine engine(offsets, clock);
+  engine.SetListener(&listener);
   ASSERT_TRUE(engine.Start());
   std::this_thread::sleep_for(300ms);  // the first tick sends the date
   const auto loopStart = std::chrono::steady_clock::now();
   for (int i = 0; i < 20; ++i) {  // restarts at once, while the old thread may still be ending
     engine.Stop();
     ASSERT_TRUE(engine.Start());
-    EXPECT_NE(engine.Flags() & ClockEngine::kRunning, 0);
+    EXPECT_TRUE(engine.Running());
   }
   // Stop wakes the tick thread, so none of the restarts waits for a time-out.
   EXPECT_LT(std::chrono::steady_clock::now() - loopStart, 2s);
   std::this_thread::sleep_for(50ms);
-  target.Take();
+  listener.Take();
   std::this_thread::sleep_for(1300ms);
-  const auto messages = target.Take();
   int times = 0;
   int dates = 0;
-  for (const Message& m : messages) {
-    times += m.id == kMsgClockTime ? 1 : 0;
-    dates += m.id == kMsgClockDate ? 1 : 0;
+  for (const ClockFace& face : listener.Take()) {
+    times += face.hands ? 1 : 0;
+    dates += face.date ? 1 : 0;
   }
   EXPECT_GE(times, 1);
-  EXPECT_EQ(dates, 0);  // the date went out once after SetCorrection and has not changed
-  engine.SetTarget(nullptr);
+  EXPECT_EQ(dates, 0);  // the date went out once at the first tick and has not changed
+  engine.SetListener(nullptr);
   engine.Stop();
 }
 

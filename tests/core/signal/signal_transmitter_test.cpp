@@ -7,9 +7,7 @@
 #include <thread>
 
 #include "core/signal/signal_sink.h"
-#include "core/platform/message_target.h"
 #include "support/fakes.h"
-#include "support/recording_target.h"
 #include "support/times.h"
 
 namespace vantorel {
@@ -17,11 +15,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Records, in one sequence with the messages, every level shown and every repaint asked. It
+// Records, in one sequence with the start and end, every level shown and every repaint asked. It
 // is a screen that says when it showed each level: on time, or as late as a step is given
 // (the rest as late as step 0 is given); with a refresh, as a compositor that says so; on the
 // screen, as an X server that draws there itself.
-class Recorder final : public SignalSink, public MessageTarget {
+class Recorder final : public SignalSink, public SignalListener {
  public:
   explicit Recorder(const SignalTransmitter* transmitter = nullptr,
                     std::map<int, std::chrono::microseconds> late = {},
@@ -40,13 +38,10 @@ class Recorder final : public SignalSink, public MessageTarget {
     return {m_transmitter->StepDue(step) + (late != m_late.end() ? late->second : 0us), m_refresh,
             m_onScreen};
   }
-  void RequestRepaint() override { Add("repaint"); }
-  intptr_t SendMessage(uint32_t message, uintptr_t wParam, intptr_t) override {
-    Add(message == kMsgSignalStarted                            ? "started"
-        : message == kMsgSignalFinished && wParam == kSignalCut ? "finished cut"
-        : message == kMsgSignalFinished                         ? "finished"
-                                                                : "other");
-    return 0;
+  void RequestRepaint(int level) override { Add("repaint L" + std::to_string(level)); }
+  void TransmissionStarted() override { Add("started"); }
+  void TransmissionEnded(FrameEnd end) override {
+    Add(end == FrameEnd::kCut ? "finished cut" : "finished");
   }
   std::vector<std::string> Events() {
     std::lock_guard guard(m_mutex);
@@ -85,7 +80,7 @@ TEST(SignalTransmission, SendsTheWholeFrameOnceBetweenStartedAndFinished) {
   SignalTransmitter transmitter(clock);
   Recorder recorder(&transmitter);
   transmitter.SetView(&recorder);
-  transmitter.SetTarget(&recorder);
+  transmitter.SetListener(&recorder);
   ASSERT_TRUE(transmitter.StartTransmission(ClockOffsets{}, TimeSource::kCalibrated));
   // One at a time.
   EXPECT_FALSE(transmitter.StartTransmission(ClockOffsets{}, TimeSource::kCalibrated));
@@ -101,7 +96,7 @@ TEST(SignalTransmission, SendsTheWholeFrameOnceBetweenStartedAndFinished) {
       expectedSteps.push_back(step);
     }
   }
-  expected.insert(expected.end(), {"repaint", "finished"});
+  expected.insert(expected.end(), {"repaint L0", "finished"});
   expectedSteps.insert(expectedSteps.end(), {0, 0});
   EXPECT_EQ(recorder.Events(), expected);
   EXPECT_EQ(recorder.Steps(), expectedSteps);
@@ -162,7 +157,7 @@ TEST(SignalTransmission, ALateStepCutsTheFrameAndLeavesTheAreaDark) {
     SignalTransmitter transmitter(clock);
     Recorder recorder(&transmitter, c.late, c.refresh, c.onScreen);
     transmitter.SetView(&recorder);
-    transmitter.SetTarget(&recorder);
+    transmitter.SetListener(&recorder);
     ASSERT_TRUE(transmitter.StartTransmission(ClockOffsets{}, TimeSource::kCalibrated)) << c.what;
     ASSERT_TRUE(WaitIdle(transmitter, 6s)) << c.what;
 
@@ -174,7 +169,7 @@ TEST(SignalTransmission, ALateStepCutsTheFrameAndLeavesTheAreaDark) {
       }
     }
     const bool cut = c.cutAt != 0;
-    expected.insert(expected.end(), {cut ? "L0" : "repaint", cut ? "finished cut" : "finished"});
+    expected.insert(expected.end(), {cut ? "L0" : "repaint L0", cut ? "finished cut" : "finished"});
     EXPECT_EQ(recorder.Events(), expected) << c.what;
     EXPECT_EQ(transmitter.Cut(), cut) << c.what;
     EXPECT_EQ(transmitter.CurrentLevel(), 0) << c.what;
@@ -224,7 +219,7 @@ TEST(SignalTransmission, OffsetsMoveTheFrameAndNoOffsetsSendTheLocalClock) {
                            -60);  // local clock one hour ahead
     SignalTransmitter transmitter(clock);
     Recorder recorder;
-    transmitter.SetTarget(&recorder);
+    transmitter.SetListener(&recorder);
     ASSERT_TRUE(transmitter.StartTransmission(
         c.offsets, c.notCalibrated != 0 ? TimeSource::kNotCalibrated : TimeSource::kCalibrated));
     ASSERT_TRUE(WaitIdle(transmitter, 6s)) << c.what;
@@ -245,7 +240,7 @@ TEST(SignalTransmission, DestroyingTheOwnerMidFrameEndsItCleanly) {
     {
       SignalTransmitter transmitter;
       transmitter.SetView(&recorder);
-      transmitter.SetTarget(&recorder);
+      transmitter.SetListener(&recorder);
       ASSERT_TRUE(transmitter.StartTransmission(std::nullopt, TimeSource::kNotCalibrated));
       std::this_thread::sleep_for(wait);
     }

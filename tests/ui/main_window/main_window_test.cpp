@@ -5,9 +5,11 @@
 #include <atomic>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QTest>
 #include <QTimer>
 
+#include "ui/dialogs/calibration_prompt.h"
 #include "ui/main_window/signal_area.h"
 #include "ui/widgets/skinned_button.h"
 #include "ui/widgets/skinned_progress_bar.h"
@@ -34,11 +36,10 @@ struct Window {
   test::ScriptedSntp sntp;
   int prompts = 0;
   bool promptAnswer = false;
-  std::function<bool()> promptDialog;  // set: the question is this, a dialog of its own
   std::unique_ptr<MainWindow> dlg;
 
   explicit Window(const std::string& settings = "[Vantorel]\nbWelcomeScreen=0\n",
-                  bool connected = true)
+                  bool connected = true, bool realPrompt = false)
       : network(connected) {
     test::WriteFile(dir.File("Setting.ini"), settings);
     MainWindowServices services;
@@ -47,17 +48,21 @@ struct Window {
     services.clock = &clock;
     services.hostZone = &zone;
     services.settingsFile = dir.File("Setting.ini");
-    services.prompt = [this](Language) {
-      ++prompts;
-      return promptDialog ? promptDialog() : promptAnswer;
-    };
+    if (!realPrompt) {
+      services.prompt = [this](Language) {
+        ++prompts;
+        return promptAnswer;
+      };
+    }
     services.calibrateAtStart = false;
     dlg = std::make_unique<MainWindow>(services);
   }
 
-  void Send(uint32_t message, const char* text, const platform::SystemTime* time = nullptr) {
-    dlg->Controller().SendMessage(message, reinterpret_cast<uintptr_t>(text),
-                                  reinterpret_cast<intptr_t>(time));
+  // One tick of the clock, the date with it, as the window shows it.
+  void Tick() {
+    dlg->Engine().ResendDate();
+    dlg->Engine().Tick();
+    dlg->ShowEvents();
   }
 
   bool WaitForRun(std::chrono::milliseconds limit = 5s) {
@@ -68,11 +73,9 @@ struct Window {
   }
 };
 
-TEST(MainWindowMessages, PlaceholdersWhileTheEngineIsStopped) {
+TEST(MainWindowFaces, PlaceholdersWhileTheEngineIsStopped) {
   Window w;
-  const platform::SystemTime t = test::MakeTime(2026, 12, 9, 14, 0, 5);
-  w.Send(kMsgClockTime, "14:00:05", &t);
-  w.Send(kMsgClockDate, "2026-12-09");
+  w.Tick();
   EXPECT_EQ(w.dlg->TimeText(), "--:--:--");
   EXPECT_EQ(w.dlg->DateText(), "----------");
   EXPECT_EQ(w.dlg->DateWidth(), 190);  // ten dashes of 19
@@ -80,36 +83,36 @@ TEST(MainWindowMessages, PlaceholdersWhileTheEngineIsStopped) {
   EXPECT_EQ(w.dlg->size(), QSize(640, 600));  // tall enough for the whole dial and signal area
 }
 
-TEST(MainWindowMessages, TextsWhileTheEngineRuns) {
+TEST(MainWindowFaces, TextsWhileTheEngineRuns) {
   Window w;
-  w.dlg->Engine().SetTarget(nullptr);  // this test speaks for the engine
   ASSERT_TRUE(w.dlg->Engine().Start());
-  const platform::SystemTime t = test::MakeTime(2012, 2, 20, 14, 0, 5);
-  w.Send(kMsgClockTime, "14:00:05", &t);
-  w.Send(kMsgClockDate, "2012-02-20");
-  EXPECT_EQ(w.dlg->TimeText(), "14:00:05");
+  w.Tick();
+  EXPECT_EQ(w.dlg->TimeText(), "14:00:00");  // UTC+8, the host's zone
+  EXPECT_EQ(w.dlg->DateText(), "2026-12-09");
   EXPECT_EQ(w.dlg->DateWidth(), 8 * 14 + 2 * 19);
   struct Case {
-    uintptr_t index;
+    int day;
     const char* name;
   };
-  for (const Case& c : {Case{0, "Sunday"}, Case{3, "Wednesday"}, Case{6, "Saturday"},
-                        Case{7, "Sunday"}, Case{0x105, "Friday"}}) {
-    w.dlg->Controller().SendMessage(kMsgClockWeekday, c.index, 0);
-    EXPECT_EQ(w.dlg->WeekdayText(), c.name) << c.index;
+  for (const Case& c : {Case{6, "Sunday"}, Case{9, "Wednesday"}, Case{12, "Saturday"}}) {
+    w.clock.Set(test::MakeFileTime(2026, 12, c.day, 6, 0, 0));
+    w.Tick();
+    EXPECT_EQ(w.dlg->WeekdayText(), c.name) << c.day;
   }
   w.dlg->Engine().Stop();
 }
 
-TEST(MainWindowMessages, StateLabelFollowsLanguageAndCorrection) {
+TEST(MainWindowFaces, StateLabelFollowsLanguageAndCorrection) {
   for (const int language : {0, 1, 2}) {
     Window w("[Vantorel]\nnSelLanguageIndex=" + std::to_string(language) + "\n");
     const int base = language == 1 ? 2 : 0;
     EXPECT_EQ(w.dlg->StateLabelFrame(), base) << language;
     const int64_t correction = 1234;
-    w.dlg->Engine().SetCorrection(correction);
+    w.dlg->Controller().SetCorrection(correction);
+    w.dlg->ShowEvents();
     EXPECT_EQ(w.dlg->StateLabelFrame(), base + 1) << language;
-    w.dlg->Engine().SetCorrection(std::nullopt);
+    w.dlg->Controller().SetCorrection(std::nullopt);
+    w.dlg->ShowEvents();
     EXPECT_EQ(w.dlg->StateLabelFrame(), base) << language;
   }
 }
@@ -120,6 +123,7 @@ TEST(MainWindowSettings, DaylightSavingAloneMovesTheShownTimeAnHour) {
   const platform::FileTime before = w.dlg->Engine().CorrectedNow();
   test::WriteFile(w.dir.File("Setting.ini"), "[Vantorel]\nnSelTimeZoneIndex=56\nbDST=1\n");
   w.dlg->ApplySettings();
+  w.dlg->ShowEvents();
   EXPECT_EQ(w.dlg->Engine().CorrectedNow() - before,
             static_cast<uint64_t>(platform::kFileTimeUnitsPerMinute * 60));
   EXPECT_EQ(w.dlg->ShownLanguage(), Language::kEnglish);
@@ -145,7 +149,7 @@ TEST(MainWindowRun, CalibratesSavesAndLetsReturnSendTheSignal) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !w.dlg->UpdateButton()->isEnabled(); }, 1000));
   ASSERT_TRUE(w.WaitForRun());
   EXPECT_TRUE(w.dlg->Run().LastOutcome().calibrated);
-  EXPECT_EQ(w.dlg->Engine().Correction(), 2'500'000);
+  EXPECT_EQ(w.dlg->Controller().Offsets().Correction().value_or(0), 2'500'000);
   EXPECT_EQ(w.dlg->StateLabelFrame(), 1);
   EXPECT_EQ(w.dlg->Progress()->Pos(), 12);
   EXPECT_TRUE(w.dlg->CalibrateButton()->isEnabled());
@@ -156,18 +160,18 @@ TEST(MainWindowRun, CalibratesSavesAndLetsReturnSendTheSignal) {
   EXPECT_EQ(saved.zoneIndex, 56);
 
   QTest::keyClick(w.dlg.get(), Qt::Key_Return);
-  EXPECT_TRUE(w.dlg->Signal()->Transmitter().Busy());
+  EXPECT_TRUE(w.dlg->Transmitter().Busy());
   EXPECT_FALSE(w.dlg->CalibrateButton()->isEnabled());
   EXPECT_FALSE(w.dlg->CorrectEnabled());
   w.dlg->OnCalibrate();  // disabled: nothing
   w.dlg->OnCorrect();
   const auto end = std::chrono::steady_clock::now() + 6s;
-  while (w.dlg->Signal()->Transmitter().Busy() && std::chrono::steady_clock::now() < end)
-    QTest::qWait(20);
-  EXPECT_FALSE(w.dlg->Signal()->Transmitter().Busy());
+  while (w.dlg->Transmitter().Busy() && std::chrono::steady_clock::now() < end) QTest::qWait(20);
+  EXPECT_FALSE(w.dlg->Transmitter().Busy());
+  w.dlg->ShowEvents();  // the end was posted before the transmitter fell idle
   EXPECT_TRUE(w.dlg->CalibrateButton()->isEnabled());
   // Calibrated: the frame that went out has the flag clear.
-  EXPECT_EQ(w.dlg->Signal()->Transmitter().Levels()[kTimeBlockFirstIndex + 33], 0);
+  EXPECT_EQ(w.dlg->Transmitter().Levels()[kTimeBlockFirstIndex + 33], 0);
 }
 
 TEST(MainWindowRun, FailedRunAsksAndFollowsTheAnswer) {
@@ -177,11 +181,11 @@ TEST(MainWindowRun, FailedRunAsksAndFollowsTheAnswer) {
     w.dlg->StartCalibration();
     ASSERT_TRUE(w.WaitForRun());
     EXPECT_EQ(w.prompts, 1);
-    EXPECT_EQ((w.dlg->Engine().Flags() & ClockEngine::kRunning) != 0, useLocalClock);
+    EXPECT_EQ(w.dlg->Engine().Running(), useLocalClock);
     EXPECT_EQ(w.dlg->StateLabelFrame(), 0);
     EXPECT_TRUE(w.sntp.asked.empty());
     w.dlg->OnCorrect();  // the local clock without a correction
-    EXPECT_TRUE(w.dlg->Signal()->Transmitter().Busy());
+    EXPECT_TRUE(w.dlg->Transmitter().Busy());
   }
 }
 
@@ -194,13 +198,12 @@ TEST(MainWindowRun, ASignalEndingDuringARunLeavesTheActionsDisabled) {
     while (!release) std::this_thread::sleep_for(5ms);
   };
   w.dlg->OnCorrect();  // the signal starts first
-  ASSERT_TRUE(w.dlg->Signal()->Transmitter().Busy());
+  ASSERT_TRUE(w.dlg->Transmitter().Busy());
   w.dlg->StartCalibration();  // as the hourly timer does
   ASSERT_TRUE(w.dlg->Run().Running());
   const auto end = std::chrono::steady_clock::now() + 6s;
-  while (w.dlg->Signal()->Transmitter().Busy() && std::chrono::steady_clock::now() < end)
-    QTest::qWait(20);
-  ASSERT_FALSE(w.dlg->Signal()->Transmitter().Busy());
+  while (w.dlg->Transmitter().Busy() && std::chrono::steady_clock::now() < end) QTest::qWait(20);
+  ASSERT_FALSE(w.dlg->Transmitter().Busy());
   QTest::qWait(50);
   EXPECT_TRUE(w.dlg->Run().Running());
   EXPECT_FALSE(w.dlg->UpdateButton()->isEnabled());
@@ -246,6 +249,7 @@ TEST(MainWindowHelp, QuestionMarkTogglesTheHelpBesideTheWindow) {
 
   test::WriteFile(w.dir.File("Setting.ini"), "[Vantorel]\nnSelLanguageIndex=1\n");
   w.dlg->ApplySettings();
+  w.dlg->ShowEvents();
   EXPECT_EQ(help->ShownLanguage(), Language::kChinese);
   EXPECT_EQ(help->ShapeCuts(), 1);
 
@@ -263,36 +267,68 @@ TEST(MainWindowRun, ClosingDuringARunEndsPromptly) {
   QTest::qWait(150);
   ASSERT_TRUE(w.dlg->Run().Running());
   const auto start = std::chrono::steady_clock::now();
-  w.dlg->reject();
+  EXPECT_TRUE(w.dlg->close());
   w.dlg.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 }
 
-TEST(MainWindowRun, ClosingWhileThePromptIsOpenClosesThePromptFirst) {
-  Window w("[Vantorel]\n", false);  // no network: the run fails at once and asks
-  bool open = false;
-  std::chrono::steady_clock::time_point closed;
-  w.promptDialog = [&] {
-    QDialog prompt(w.dlg.get());
-    // The close comes while the prompt's own loop runs, as a termination signal's would.
-    QTimer::singleShot(50, w.dlg.get(), [&] {
-      closed = std::chrono::steady_clock::now();
-      w.dlg->reject();
-    });
-    open = true;
-    const bool answer = prompt.exec() == QDialog::Accepted;
-    open = false;
-    return answer;
-  };
+// The run waits for the prompt's answer: OK goes on with the computer's clock; closing the
+// window while the prompt is open closes the prompt first, which answers no, and the run ends
+// at once.
+TEST(MainWindowRun, ThePromptAnswersWhenClosedAndClosingTheWindowAnswersNo) {
+  Window w("[Vantorel]\n", false, true);  // no network: each run fails at once and asks
   w.dlg->show();
+  // What the user does once the prompt shows, inside its loop.
+  const auto whenAsked = [&](std::function<void()> act) {
+    auto* poll = new QTimer(w.dlg.get());
+    QObject::connect(poll, &QTimer::timeout, [&w, poll, act] {
+      if (w.dlg->Prompt() == nullptr || !w.dlg->Prompt()->isVisible()) return;
+      poll->stop();
+      poll->deleteLater();
+      act();
+    });
+    poll->start(10);
+  };
+  whenAsked([&] {
+    EXPECT_TRUE(w.dlg->Run().Running());
+    QTest::mouseClick(w.dlg->Prompt()->OkButton(), Qt::LeftButton);
+  });
   w.dlg->StartCalibration();
-  for (int i = 0; i < 300 && (w.prompts == 0 || w.dlg->isVisible()); ++i) QTest::qWait(10);
-  EXPECT_EQ(w.prompts, 1);
-  EXPECT_FALSE(open);
-  EXPECT_FALSE(w.dlg->isVisible());
+  ASSERT_TRUE(w.WaitForRun());
+  EXPECT_TRUE(w.dlg->Engine().Running());
+
+  std::chrono::steady_clock::time_point closed;
+  whenAsked([&] {
+    closed = std::chrono::steady_clock::now();
+    w.dlg->close();
+  });
+  w.dlg->StartCalibration();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.dlg->isVisible(); }, 3000));
   EXPECT_LT(std::chrono::steady_clock::now() - closed, 1s);
-  EXPECT_TRUE(w.WaitForRun(1s));
-  w.dlg.reset();
+  EXPECT_EQ(w.dlg->Prompt(), nullptr);
+  EXPECT_FALSE(w.dlg->Run().Running());
+}
+
+// A close that comes while a menu runs its own loop, as a termination signal's would: the
+// menu goes first, then the window.
+TEST(MainWindowRun, ClosingWhileAMenuIsOpenClosesTheMenuFirst) {
+  Window w;
+  w.dlg->show();
+  bool closed = false;
+  QObject::connect(w.dlg.get(), &MainWindow::closed, [&] { closed = true; });
+  std::chrono::steady_clock::time_point asked;
+  QTimer::singleShot(50, w.dlg.get(), [&] {
+    asked = std::chrono::steady_clock::now();
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    w.dlg->close();
+  });
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(20, 20),
+                         w.dlg->mapToGlobal(QPoint(20, 20)));
+  QApplication::sendEvent(w.dlg.get(), &menu);  // returns once the menu has closed
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 1000));
+  EXPECT_FALSE(w.dlg->isVisible());
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
 }
 
 }  // namespace
