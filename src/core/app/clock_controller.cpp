@@ -52,7 +52,7 @@ void ClockController::Shutdown() {
   m_transmitter.Stop();
 }
 
-void ClockController::Post(ViewEvent event) {
+void ClockController::Post(ViewEvent&& event) {
   if (!m_shutDown) m_events.Post(std::move(event));
 }
 

@@ -121,7 +121,7 @@ class ClockController final : public CalibrationHost, public ClockListener, publ
   // A run on the settings as last applied; nothing while one is under way.
   void StartRun();
   void SetActions(bool enable);
-  void Post(ViewEvent event);
+  void Post(ViewEvent&& event);
 
   HourlySchedule& m_schedule;
   ControllerServices m_services;

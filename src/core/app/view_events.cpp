@@ -19,7 +19,7 @@ void ViewEventQueue::SetWakeUp(std::function<void()> wakeUp) {
   if (m_wakeUp && !m_events.empty()) m_wakeUp();
 }
 
-void ViewEventQueue::Post(ViewEvent event) {
+void ViewEventQueue::Post(ViewEvent&& event) {
   std::lock_guard lock(m_mutex);
   const bool wasEmpty = m_events.empty();
   m_events.push_back(std::move(event));

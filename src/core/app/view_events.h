@@ -75,7 +75,7 @@ class ViewEventQueue {
   // Called on the posting thread when the queue turns from empty to not, while the queue is
   // held: it only schedules the taking, and a wake-up cleared (null) is never called after.
   void SetWakeUp(std::function<void()> wakeUp);
-  void Post(ViewEvent event);
+  void Post(ViewEvent&& event);
   std::vector<ViewEvent> TakeAll();
 
  private:

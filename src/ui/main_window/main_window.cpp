@@ -197,6 +197,13 @@ void MainWindow::ShowEvents() {
   // that came before it.
   for (ViewEvent& event : m_controller.TakeEvents()) m_unshown.push_back(std::move(event));
   while (!m_unshown.empty()) {
+    // A dialog goes on the screen after this window: a compositor stacks its windows in the
+    // order they first show, and a prompt shown first would open under this window.
+    if (std::holds_alternative<ComputerClockAsked>(m_unshown.front()) && isVisible() &&
+        !m_painted) {
+      QTimer::singleShot(kFirstPaintWait, this, &MainWindow::ShowEvents);
+      return;
+    }
     const ViewEvent event = std::move(m_unshown.front());
     m_unshown.pop_front();
     std::visit([this](const auto& shown) { Show(shown); }, event);
@@ -463,6 +470,7 @@ void MainWindow::Show(const ComputerClockAsked& event) {
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {
+  m_painted = true;
   if (m_background.isNull()) return;
   QPainter painter(this);
   painter.drawImage(QPoint(0, 0), m_background);

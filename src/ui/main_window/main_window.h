@@ -148,6 +148,8 @@ class MainWindow : public QWidget {
   QImage m_date;        // the composed date
   int m_dateWidth = 0;
   bool m_shaped = false;
+  bool m_painted = false;                     // this window has been on the screen
+  static constexpr int kFirstPaintWait = 20;  // ms
   Language m_language = Language::kEnglish;
   int m_labelFrame = -1;
   bool m_labelCalibrated = false;
