@@ -16,15 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ("vantorel-fuzz-" + std::to_string(::getpid()) + ".ini");
   std::ofstream(file, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  vantorel::SettingsRecord record;
-  vantorel::LoadSettings(&record, file);
+  vantorel::SettingsRecord record = vantorel::LoadSettings(file);
   if (record.languageIndex != 0 && record.languageIndex != 1) __builtin_trap();
   if (record.servers && (record.servers->empty() || record.defaultServers)) __builtin_trap();
   if (record.zoneUnset && record.zoneIndex != -1) __builtin_trap();
   record.loaded = nullptr;  // every key is written, not only the changed ones
-  if (!vantorel::SaveSettings(&record, false, file)) return 0;
-  vantorel::SettingsRecord again;
-  vantorel::LoadSettings(&again, file);
+  if (!vantorel::SaveSettings(record, false, file)) return 0;
+  vantorel::SettingsRecord again = vantorel::LoadSettings(file);
   // A saved "no zone" reads back as the stored number -1 (resolved like no zone later on);
   // every other value comes back as it was.
   again.zoneUnset = record.zoneUnset;

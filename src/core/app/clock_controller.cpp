@@ -77,8 +77,7 @@ void ClockController::ApplySettings() {
   // Read under the lock the run's end saves under: a file read before that save and taken
   // after it would put the run's server position back to what it was.
   std::unique_lock lock(m_mutex);
-  SettingsRecord fresh;
-  LoadSettings(&fresh, m_services.settingsFile);
+  SettingsRecord fresh = LoadSettings(m_services.settingsFile);
   Apply(std::move(fresh), lock);
 }
 
@@ -270,7 +269,7 @@ void ClockController::SaveSettings(const SettingsRecord& record) {
     m_currentServer = m_run.CurrentServer();
   }
   // A failed save has logged its reason already; the user is not told (nothing to do).
-  vantorel::SaveSettings(&m_settings, false, m_services.settingsFile);
+  vantorel::SaveSettings(m_settings, false, m_services.settingsFile);
 }
 
 }  // namespace vantorel

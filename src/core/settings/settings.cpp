@@ -108,87 +108,80 @@ std::filesystem::path SettingsFilePath() {
   return chosen;
 }
 
-void LoadSettings(SettingsRecord* record) {
-  if (record == nullptr) return;
+SettingsRecord LoadSettings() {
   const std::filesystem::path file = SettingsFilePath();
-  if (file.empty()) {
-    *record = SettingsRecord{};
-    return;
-  }
-  LoadSettings(record, file);
+  if (file.empty()) return {};
+  return LoadSettings(file);
 }
 
-void LoadSettings(SettingsRecord* record, const std::filesystem::path& file) {
-  if (record == nullptr) return;
-  *record = SettingsRecord{};
+SettingsRecord LoadSettings(const std::filesystem::path& file) {
+  SettingsRecord record;
   const platform::ProfileFile::Content content = platform::ProfileFile(file).Load();
   auto read = [&](std::string_view key) {
     return platform::ProfileFile::ReadFrom(content.text, kSettingsSection, key);
   };
 
   if (const auto value = read("nSelNTPServerIndex"); value && !value->empty()) {
-    record->serverIndex = LeadingInt(*value).value_or(-1);
+    record.serverIndex = LeadingInt(*value).value_or(-1);
   }
-  record->welcomeScreen = ReadFlag(read("bWelcomeScreen"), true);
-  record->dst = ReadFlag(read("bDST"), false);
-  record->languageIndex = ReadFlag(read("nSelLanguageIndex"), false) ? 1 : 0;
+  record.welcomeScreen = ReadFlag(read("bWelcomeScreen"), true);
+  record.dst = ReadFlag(read("bDST"), false);
+  record.languageIndex = ReadFlag(read("nSelLanguageIndex"), false) ? 1 : 0;
   if (const auto value = read("nSelTimeZoneIndex"); value && !value->empty()) {
     if (const auto index = LeadingInt(*value)) {
-      record->zoneIndex = *index;
-      record->zoneUnset = false;
+      record.zoneIndex = *index;
+      record.zoneUnset = false;
     }
   }
-  record->defaultServers = ReadFlag(read("bDefualtServers"), true);
+  record.defaultServers = ReadFlag(read("bDefualtServers"), true);
 
   // The whole list is kept however long it is: a list cut short here would be written back
   // cut by the next save.
   std::string servers = read("strServers").value_or(std::string(kNoServer));
   if (servers == kNoServer) servers.clear();
-  if (servers.empty() || record->defaultServers) {
-    record->defaultServers = true;
+  if (servers.empty() || record.defaultServers) {
+    record.defaultServers = true;
   } else {
-    record->servers = std::move(servers);
+    record.servers = std::move(servers);
   }
-  if (content.state == platform::ProfileFile::State::kRead) Rebase(*record);
+  if (content.state == platform::ProfileFile::State::kRead) Rebase(record);
+  return record;
 }
 
-void SaveSettings(const SettingsRecord* record, bool serverListChanged) {
-  if (record == nullptr) return;
+void SaveSettings(const SettingsRecord& record, bool serverListChanged) {
   const std::filesystem::path file = SettingsFilePath();
   if (file.empty()) return;
   SaveSettings(record, serverListChanged, file);
 }
 
-bool SaveSettings(const SettingsRecord* record, bool serverListChanged,
+bool SaveSettings(const SettingsRecord& record, bool serverListChanged,
                   const std::filesystem::path& file) {
-  if (record == nullptr) return false;
   // The user's own settings folder is made on the first save, whoever saves first.
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
-  const SettingsRecord* base = record->loaded.get();
+  const SettingsRecord* base = record.loaded.get();
   auto changed = [&](auto SettingsRecord::*field) {
-    return base == nullptr || record->*field != base->*field;
+    return base == nullptr || record.*field != base->*field;
   };
   platform::ProfileFile::KeyValues values;
   auto put = [&](const char* key, bool write, std::string value) {
     if (write) values.emplace_back(key, std::move(value));
   };
-  put("bWelcomeScreen", changed(&SettingsRecord::welcomeScreen), FlagText(record->welcomeScreen));
-  put("bDST", changed(&SettingsRecord::dst), FlagText(record->dst));
-  put("bDefualtServers", changed(&SettingsRecord::defaultServers),
-      FlagText(record->defaultServers));
+  put("bWelcomeScreen", changed(&SettingsRecord::welcomeScreen), FlagText(record.welcomeScreen));
+  put("bDST", changed(&SettingsRecord::dst), FlagText(record.dst));
+  put("bDefualtServers", changed(&SettingsRecord::defaultServers), FlagText(record.defaultServers));
   put("nSelLanguageIndex", changed(&SettingsRecord::languageIndex),
-      std::to_string(record->languageIndex));
-  put("nSelTimeZoneIndex", changed(&SettingsRecord::zoneIndex), std::to_string(record->zoneIndex));
+      std::to_string(record.languageIndex));
+  put("nSelTimeZoneIndex", changed(&SettingsRecord::zoneIndex), std::to_string(record.zoneIndex));
   put("nSelNTPServerIndex", serverListChanged || changed(&SettingsRecord::serverIndex),
-      serverListChanged ? "-1" : std::to_string(record->serverIndex));
-  if (record->servers) {
-    put("strServers", changed(&SettingsRecord::servers), *record->servers);
+      serverListChanged ? "-1" : std::to_string(record.serverIndex));
+  if (record.servers) {
+    put("strServers", changed(&SettingsRecord::servers), *record.servers);
   }
   if (!values.empty() && !platform::ProfileFile(file).Write(kSettingsSection, values)) {
     return false;
   }
-  Rebase(*record, serverListChanged);
+  Rebase(record, serverListChanged);
   return true;
 }
 

@@ -117,16 +117,14 @@ std::filesystem::path ResolveSettingsFile(const std::filesystem::path& executabl
 
 // Never fails: a missing or unreadable file, section, key or malformed value gives the
 // default. The file is read and parsed once, so every value comes from one version of it.
-// A null record does nothing.
-void LoadSettings(SettingsRecord* record);
-void LoadSettings(SettingsRecord* record, const std::filesystem::path& file);
+SettingsRecord LoadSettings();
+SettingsRecord LoadSettings(const std::filesystem::path& file);
 
 // Writes the record (its values unchanged) into the section: every key for a record not read
 // from a file, else the keys whose values differ from those it read. With serverListChanged
-// the stored server position is -1. Failed writes are logged only. A null record does
-// nothing.
-void SaveSettings(const SettingsRecord* record, bool serverListChanged);
-bool SaveSettings(const SettingsRecord* record, bool serverListChanged,
+// the stored server position is -1. Failed writes are logged only.
+void SaveSettings(const SettingsRecord& record, bool serverListChanged);
+bool SaveSettings(const SettingsRecord& record, bool serverListChanged,
                   const std::filesystem::path& file);
 
 // The fields in which `after` differs from `before`, carried onto `base`; the rest of `base`

@@ -17,14 +17,14 @@ void VantorelApp::Run() {
   WindowShadow::Initialize();
   ScreenFit::Install();
   InstallAccessibility();
-  LoadSettings(&settings);
+  settings = LoadSettings();
   if (settings.welcomeScreen) {
     WelcomeDialog welcome(settings);
     m_welcome = &welcome;
     const bool accepted = welcome.exec() == QDialog::Accepted;
     m_welcome = nullptr;
     if (m_quitting) return;
-    if (accepted) SaveSettings(&settings, false);
+    if (accepted) SaveSettings(settings, false);
   }
   settings.servers.reset();
   MainWindow window;

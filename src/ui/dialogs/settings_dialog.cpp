@@ -35,7 +35,7 @@ SettingsDialog::SettingsDialog(std::filesystem::path settingsFile, QWidget* owne
     const QRect o = owner->frameGeometry();
     move(o.left() + (o.width() - kWidth) / 2, o.top() + (o.height() - kHeight) / 2);
   }
-  LoadSettings(&m_settings, m_file);
+  m_settings = LoadSettings(m_file);
   m_close->SetBitmap(res::kCloseButton, kRedKey, false, true);
   m_close->move(405, 5);
   m_ok->move(210, 231);
@@ -104,7 +104,7 @@ void SettingsDialog::OnOk() {
   m_zonePage->StoreSettings();
   m_serverPage->StoreSettings();
   SetLanguage(LanguageOf(m_settings.languageIndex));
-  SaveSettings(&m_settings, m_serverPage->Restored(), m_file);
+  SaveSettings(m_settings, m_serverPage->Restored(), m_file);
   accept();
 }
 

@@ -125,13 +125,12 @@ TEST(ClockController, SettingsAppliedDuringARunStayApartFromIt) {
   while (requests < 20) std::this_thread::sleep_for(100us);
 
   // What the dialog does on OK: its answers into the file, then the controller takes them.
-  SettingsRecord answers;
-  LoadSettings(&answers, f.dir.File("Setting.ini"));
+  SettingsRecord answers = LoadSettings(f.dir.File("Setting.ini"));
   answers.languageIndex = 1;
   answers.zoneIndex = 30;
   answers.zoneUnset = false;
   answers.dst = true;
-  ASSERT_TRUE(SaveSettings(&answers, false, f.dir.File("Setting.ini")));
+  ASSERT_TRUE(SaveSettings(answers, false, f.dir.File("Setting.ini")));
   f.controller->ApplySettings();
   answered = true;
   for (int i = 0; i < 50 && f.controller->Run().Running(); ++i) f.controller->ApplySettings();
@@ -142,8 +141,7 @@ TEST(ClockController, SettingsAppliedDuringARunStayApartFromIt) {
   ASSERT_TRUE(f.WaitForRun());
   EXPECT_TRUE(f.controller->Run().LastOutcome().calibrated);
   EXPECT_EQ(f.controller->Run().LastOutcome().addresses, 30);
-  SettingsRecord saved;
-  LoadSettings(&saved, f.dir.File("Setting.ini"));
+  SettingsRecord saved = LoadSettings(f.dir.File("Setting.ini"));
   EXPECT_EQ(saved.languageIndex, 1);
   EXPECT_EQ(saved.zoneIndex, 30);
   EXPECT_TRUE(saved.dst);

@@ -35,7 +35,7 @@ TEST(SettingsCrashSafety, KilledWhileSavingLeavesOneWholeVersion) {
   const auto file = dir.File("Setting.ini");
   test::WriteFile(file, "; a note that every save keeps\n[Other]\nx=1\n");
   const SettingsRecord first = Version(0);
-  ASSERT_TRUE(SaveSettings(&first, false, file));
+  ASSERT_TRUE(SaveSettings(first, false, file));
   std::mt19937 random(99);
   int sawOdd = 0;
   for (int round = 0; round < 40; ++round) {
@@ -46,7 +46,7 @@ TEST(SettingsCrashSafety, KilledWhileSavingLeavesOneWholeVersion) {
     if (child == 0) {
       for (int n = 1;; ++n) {
         const SettingsRecord next = Version(n);
-        SaveSettings(&next, false, file);
+        SaveSettings(next, false, file);
         if (n == 1) (void)!::write(ready[1], "1", 1);  // one whole save is in
       }
     }
@@ -58,8 +58,7 @@ TEST(SettingsCrashSafety, KilledWhileSavingLeavesOneWholeVersion) {
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    SettingsRecord loaded;
-    LoadSettings(&loaded, file);
+    SettingsRecord loaded = LoadSettings(file);
     const SettingsRecord even = Version(0);
     const SettingsRecord odd = Version(1);
     ASSERT_TRUE(loaded == even || loaded == odd) << "round " << round << ":\n"
@@ -83,8 +82,7 @@ int LastReported(int fd) {
 // number once its save is whole: the calibration run (server position and zone) or the
 // settings dialog (language, daylight flag, servers).
 [[noreturn]] void WriteForever(const std::filesystem::path& file, bool asRun, int report) {
-  SettingsRecord record;
-  LoadSettings(&record, file);
+  SettingsRecord record = LoadSettings(file);
   for (int n = 1;; ++n) {
     if (asRun) {
       record.serverIndex = n;
@@ -96,7 +94,7 @@ int LastReported(int fd) {
       record.defaultServers = false;
       record.servers = "b" + std::to_string(n) + ".example";
     }
-    if (SaveSettings(&record, false, file)) (void)!::write(report, &n, sizeof n);
+    if (SaveSettings(record, false, file)) (void)!::write(report, &n, sizeof n);
   }
 }
 
@@ -135,8 +133,7 @@ TEST(SettingsCrashSafety, TwoWritersKilledWhileSavingKeepEachOthersKeys) {
     ::close(pipes[0][0]);
     ::close(pipes[1][0]);
 
-    SettingsRecord loaded;
-    LoadSettings(&loaded, file);
+    SettingsRecord loaded = LoadSettings(file);
     const std::string content = test::ReadFile(file);
     const int run = loaded.serverIndex;
     EXPECT_TRUE(run == runSaved || run == runSaved + 1) << round << ": " << run << "\n" << content;

@@ -27,20 +27,19 @@ TEST(LoadSettings, AReadThatMeetsASaveGivesOneVersion) {
   test::TempDir dir;
   const auto file = dir.File("Setting.ini");
   const SettingsRecord versions[2] = {Whole(0), Whole(1)};
-  ASSERT_TRUE(SaveSettings(&versions[0], false, file));
+  ASSERT_TRUE(SaveSettings(versions[0], false, file));
   std::atomic<bool> done{false};
   std::thread writer([&] {
     for (int i = 1; i <= 400; ++i) {
       const SettingsRecord record = Whole(i % 2);  // not read from the file: every key is written
-      SaveSettings(&record, false, file);
+      SaveSettings(record, false, file);
     }
     done = true;
   });
   int loads = 0;
   int mixed = 0;
   while (!done) {
-    SettingsRecord loaded;
-    LoadSettings(&loaded, file);
+    SettingsRecord loaded = LoadSettings(file);
     ++loads;
     if (!(loaded == versions[0] || loaded == versions[1])) ++mixed;
   }

@@ -22,11 +22,7 @@ using test::WriteFile;
 SettingsRecord LoadFrom(const std::string& content, bool create = true) {
   TempDir dir;
   if (create) WriteFile(dir.File("Setting.ini"), content);
-  SettingsRecord record;
-  record.languageIndex = 9;  // Load must start from a cleared record
-  record.servers = "stale";
-  LoadSettings(&record, dir.File("Setting.ini"));
-  return record;
+  return LoadSettings(dir.File("Setting.ini"));
 }
 
 TEST(LoadSettings, MissingOrBrokenFilesGiveTheDefaults) {
@@ -155,15 +151,14 @@ TEST(SaveSettings, WritesTheWholeSectionAndKeepsTheRestOfTheFile) {
   r.zoneUnset = false;
   r.dst = 7;  // any non-zero flag is stored as 1
   r.welcomeScreen = false;
-  ASSERT_TRUE(SaveSettings(&r, false, file));
+  ASSERT_TRUE(SaveSettings(r, false, file));
   EXPECT_EQ(
       ReadFile(file),
       "; my "
       "notes\n[Other]\nx=1\n[Vantorel]\nstrServers=kept;list\nextra=9\nbWelcomeScreen=0\nbDST=1\n"
       "bDefualtServers=1\nnSelLanguageIndex=1\nnSelTimeZoneIndex=56\nnSelNTPServerIndex=4\n");
 
-  SettingsRecord back;
-  LoadSettings(&back, file);
+  SettingsRecord back = LoadSettings(file);
   r.dst = true;
   EXPECT_EQ(back, r);  // the kept list is ignored while the built-in list is on
 }
@@ -175,15 +170,14 @@ TEST(SaveSettings, ServerListChangeStoresAutomaticChoice) {
   r.serverIndex = 5;
   r.defaultServers = false;
   r.servers = "a;b";
-  ASSERT_TRUE(SaveSettings(&r, true, file));
-  SettingsRecord back;
-  LoadSettings(&back, file);
+  ASSERT_TRUE(SaveSettings(r, true, file));
+  SettingsRecord back = LoadSettings(file);
   EXPECT_EQ(back.serverIndex, -1);
   EXPECT_EQ(back.servers, "a;b");
   EXPECT_FALSE(back.defaultServers);
 
-  ASSERT_TRUE(SaveSettings(&r, false, file));
-  LoadSettings(&back, file);
+  ASSERT_TRUE(SaveSettings(r, false, file));
+  back = LoadSettings(file);
   EXPECT_EQ(back.serverIndex, 5);
 }
 
@@ -192,22 +186,9 @@ TEST(SaveSettings, MakesTheSettingsFolderOnTheFirstSave) {
   const auto file = dir.File("config") / "vantorel" / "Setting.ini";
   SettingsRecord r;
   r.languageIndex = 1;
-  ASSERT_TRUE(SaveSettings(&r, false, file));
-  SettingsRecord back;
-  LoadSettings(&back, file);
+  ASSERT_TRUE(SaveSettings(r, false, file));
+  SettingsRecord back = LoadSettings(file);
   EXPECT_EQ(back.languageIndex, 1);
-}
-
-TEST(SaveSettings, NullRecordsDoNothing) {
-  TempDir dir;
-  const auto file = dir.File("Setting.ini");
-  EXPECT_FALSE(SaveSettings(nullptr, false, file));
-  EXPECT_FALSE(std::filesystem::exists(file));
-  const std::string kept = "[Vantorel]\nnSelLanguageIndex=1\n";
-  WriteFile(file, kept);
-  EXPECT_FALSE(SaveSettings(nullptr, true, file));
-  LoadSettings(nullptr, file);
-  EXPECT_EQ(ReadFile(file), kept);
 }
 
 // An absolute path's start on this system.
@@ -308,13 +289,11 @@ TEST(SettingsFilePath, AFileBesideTheProgramThatCannotBeWrittenMovesToTheUsersFo
     const int result = test::RunUnprivileged([&] {
       const auto file = ResolveSettingsFile(exe, {}, home);
       if (file != (c.staysBeside ? exe / "Setting.ini" : own)) return 1;
-      SettingsRecord record;
-      LoadSettings(&record, file);
+      SettingsRecord record = LoadSettings(file);
       if (record.languageIndex != 1 || record.welcomeScreen) return 2;
       record.dst = true;
-      if (SaveSettings(&record, false, file) == c.staysBeside) return 3;
-      SettingsRecord again;
-      LoadSettings(&again, ResolveSettingsFile(exe, {}, home));
+      if (SaveSettings(record, false, file) == c.staysBeside) return 3;
+      SettingsRecord again = LoadSettings(ResolveSettingsFile(exe, {}, home));
       return again.dst == !c.staysBeside && again.languageIndex == 1 ? 0 : 4;
     });
     EXPECT_EQ(result, 0) << c.what;
@@ -333,22 +312,19 @@ TEST(SaveSettings, TwoWritersKeepEachOthersKeys) {
   TempDir dir;
   const auto file = dir.File("Setting.ini");
   WriteFile(file, "[Vantorel]\nnSelLanguageIndex=0\nbDST=0\nnSelNTPServerIndex=-1\n");
-  SettingsRecord run;
-  LoadSettings(&run, file);
+  SettingsRecord run = LoadSettings(file);
   const SettingsRecord runCopy = run;  // the run works on a copy taken at its start
-  SettingsRecord dialog;
-  LoadSettings(&dialog, file);
+  SettingsRecord dialog = LoadSettings(file);
   const SettingsRecord dialogOpened = dialog;
   dialog.languageIndex = 1;
   dialog.dst = true;
   dialog.defaultServers = false;
   dialog.servers = "own.example";
-  ASSERT_TRUE(SaveSettings(&dialog, false, file));
+  ASSERT_TRUE(SaveSettings(dialog, false, file));
   SettingsRecord runEnd = runCopy;
   runEnd.serverIndex = 4;
-  ASSERT_TRUE(SaveSettings(&runEnd, false, file));
-  SettingsRecord back;
-  LoadSettings(&back, file);
+  ASSERT_TRUE(SaveSettings(runEnd, false, file));
+  SettingsRecord back = LoadSettings(file);
   EXPECT_EQ(back.languageIndex, 1);
   EXPECT_TRUE(back.dst);
   EXPECT_EQ(back.servers, "own.example");
@@ -360,8 +336,8 @@ TEST(SaveSettings, TwoWritersKeepEachOthersKeys) {
   // A later save of the same record knows what it wrote: going back to a value it read at
   // first is a change too.
   runEnd.serverIndex = -1;
-  ASSERT_TRUE(SaveSettings(&runEnd, false, file));
-  LoadSettings(&back, file);
+  ASSERT_TRUE(SaveSettings(runEnd, false, file));
+  back = LoadSettings(file);
   EXPECT_EQ(back.serverIndex, -1);
   EXPECT_EQ(back.languageIndex, 1);
 }
@@ -373,19 +349,17 @@ TEST(LoadSettings, ReadsAndSavesAFileInUtf16) {
       "; \xE8\xAE\xBE\xE7\xBD\xAE\r\n[Vantorel]\r\nnSelLanguageIndex=1\r\nbWelcomeScreen=0\r\n"
       "nSelTimeZoneIndex=57\r\nbDefualtServers=0\r\nstrServers=a.example;b.example\r\n";
   WriteFile(file, platform::ProfileFile::Encode(text, platform::ProfileFile::Encoding::kUtf16Le));
-  SettingsRecord record;
-  LoadSettings(&record, file);
+  SettingsRecord record = LoadSettings(file);
   EXPECT_EQ(record.languageIndex, 1);
   EXPECT_FALSE(record.welcomeScreen);
   EXPECT_EQ(record.zoneIndex, 57);
   EXPECT_EQ(record.servers, "a.example;b.example");
   record.dst = true;
-  ASSERT_TRUE(SaveSettings(&record, false, file));
+  ASSERT_TRUE(SaveSettings(record, false, file));
   const auto stored = platform::ProfileFile::Decode(ReadFile(file));
   EXPECT_EQ(stored.encoding, platform::ProfileFile::Encoding::kUtf16Le);
   EXPECT_EQ(stored.text.rfind("; \xE8\xAE\xBE\xE7\xBD\xAE\r\n[Vantorel]\r\n", 0), 0u);
-  SettingsRecord back;
-  LoadSettings(&back, file);
+  SettingsRecord back = LoadSettings(file);
   EXPECT_TRUE(back.dst);
   EXPECT_EQ(back.zoneIndex, 57);
 }

@@ -71,8 +71,7 @@ TEST(SettingsDialog, LanguageTakesEffectOnlyOnOk) {
   QTest::keyClick(&dlg, Qt::Key_Return);                    // anywhere else Enter is OK
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(dlg.Background(), LoadSkin(res::kSettingsZh));
-  SettingsRecord saved;
-  LoadSettings(&saved, s.file);
+  SettingsRecord saved = LoadSettings(s.file);
   EXPECT_EQ(saved.languageIndex, 1);
   EXPECT_EQ(saved.zoneIndex, 56);  // the page stored the matched row
 }
@@ -84,8 +83,7 @@ TEST(SettingsDialog, RestoringTheBuiltInListStoresAutomaticChoice) {
   QTest::mouseClick(dlg.RestoreButton(), Qt::LeftButton);
   EXPECT_EQ(dlg.ServerPage()->List()->count(), static_cast<int>(kDefaultServerCount));
   dlg.OnOk();
-  SettingsRecord saved;
-  LoadSettings(&saved, s.file);
+  SettingsRecord saved = LoadSettings(s.file);
   EXPECT_EQ(saved.serverIndex, -1);
   EXPECT_TRUE(saved.defaultServers);
 }
@@ -113,8 +111,7 @@ TEST(SettingNTPServer, ButtonsEditThroughTheirDialogs) {
   EXPECT_EQ(page->List()->count(), 2);
   EXPECT_EQ(page->List()->currentRow(), 1);
   dlg.OnOk();
-  SettingsRecord saved;
-  LoadSettings(&saved, s.file);
+  SettingsRecord saved = LoadSettings(s.file);
   EXPECT_EQ(saved.servers, "a;b");
   EXPECT_EQ(saved.serverIndex, 1);
 }

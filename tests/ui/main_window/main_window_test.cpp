@@ -154,8 +154,7 @@ TEST(MainWindowRun, CalibratesSavesAndLetsReturnSendTheSignal) {
   EXPECT_EQ(w.dlg->Progress()->Pos(), 12);
   EXPECT_TRUE(w.dlg->CalibrateButton()->isEnabled());
   EXPECT_TRUE(w.dlg->UpdateButton()->isEnabled());
-  SettingsRecord saved;
-  LoadSettings(&saved, w.dir.File("Setting.ini"));
+  SettingsRecord saved = LoadSettings(w.dir.File("Setting.ini"));
   EXPECT_EQ(saved.serverIndex, 0);
   EXPECT_EQ(saved.zoneIndex, 56);
 
