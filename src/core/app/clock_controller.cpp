@@ -63,10 +63,9 @@ std::vector<ViewEvent> ClockController::TakeEvents() {
   if (!m_engine.Running()) {
     for (ViewEvent& event : events) {
       if (auto* face = std::get_if<ClockFace>(&event)) {
-        face->time = ClockEngine::kTimePlaceholder;
-        face->hands.reset();
-        if (face->date) face->date = ClockEngine::kDatePlaceholder;
-        face->weekday.reset();
+        const bool newDate = face->date.has_value();
+        *face = ClockEngine::StoppedFace();
+        if (!newDate) face->date.reset();
       }
     }
   }

@@ -15,16 +15,6 @@ void ClockCorrection::SetZoneBias(int32_t biasMinutes) {
   m_zoneShift = static_cast<int64_t>(-static_cast<double>(biasMinutes) * kUnitsPerMinute);
 }
 
-std::optional<int64_t> ClockCorrection::Correction() const {
-  std::lock_guard lock(m_mutex);
-  return m_correction;
-}
-
-int64_t ClockCorrection::ZoneShift() const {
-  std::lock_guard lock(m_mutex);
-  return m_zoneShift;
-}
-
 std::optional<ClockOffsets> ClockCorrection::Calibrated() const {
   std::lock_guard lock(m_mutex);
   if (!m_correction) return std::nullopt;

@@ -26,8 +26,6 @@ class ClockCorrection {
   // The displayed zone's bias in minutes (UTC = zone time + bias).
   void SetZoneBias(int32_t biasMinutes);
 
-  std::optional<int64_t> Correction() const;
-  int64_t ZoneShift() const;
   // Both offsets while there is a correction; none otherwise.
   std::optional<ClockOffsets> Calibrated() const;
   // UTC with the correction (none counts as 0) and the shift added.

@@ -106,7 +106,7 @@ void ClockEngine::Stop() {
     std::lock_guard guard(m_threadMutex);
     m_threadState = ThreadState::kNone;
   }
-  Show(ClockFace{kTimePlaceholder, std::nullopt, kDatePlaceholder, std::nullopt});
+  Show(StoppedFace());
 }
 
 void ClockEngine::TickThread() {

@@ -43,6 +43,8 @@ class ClockEngine {
  public:
   static constexpr const char* kTimePlaceholder = "--:--:--";
   static constexpr const char* kDatePlaceholder = "----------";
+  // What the face shows once the clock stops: the placeholders, the hands still.
+  static ClockFace StoppedFace() { return {kTimePlaceholder, std::nullopt, kDatePlaceholder, {}}; }
 
   explicit ClockEngine(const ClockCorrection& offsets,
                        const platform::Clock& clock = platform::SystemClock());

@@ -153,7 +153,8 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::Shutdown() {
-  if (m_closing.exchange(true)) return;
+  if (m_closing) return;
+  m_closing = true;
   // A step waiting for this thread gives up, so the transmission can end from here; then the
   // controller ends every worker and answers an open question no.
   m_signal->StopShowing();
@@ -463,7 +464,6 @@ void MainWindow::Show(const ComputerClockAsked& event) {
   const bool yes = NestedLoop([&] {
     if (m_services.prompt) return m_services.prompt(event.language);
     CalibrationPrompt prompt(event.language, this);
-    m_prompt = &prompt;
     return prompt.exec() == QDialog::Accepted;
   });
   event.answer->Give(yes);

@@ -3,18 +3,15 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
-#include <atomic>
 #include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
-#include "ui/dialogs/calibration_prompt.h"
 #include "ui/widgets/readable_text.h"
 #include "core/app/clock_controller.h"
 
@@ -84,7 +81,6 @@ class MainWindow : public QWidget {
   SkinnedProgressBar* Progress() const { return m_progress; }
   SignalArea* Signal() const { return m_signal; }
   AnalogClock* Clock() const { return m_analog; }
-  CalibrationPrompt* Prompt() const { return m_prompt; }
   ClockController& Controller() { return m_controller; }
   ClockEngine& Engine() { return m_controller.Engine(); }
   CalibrationRun& Run() { return m_controller.Run(); }
@@ -136,7 +132,7 @@ class MainWindow : public QWidget {
   void PlaceHelp();
 
   MainWindowServices m_services;
-  std::atomic<bool> m_closing{false};
+  bool m_closing = false;
   int m_nestedLoops = 0;  // UI thread only
 
   QFont m_timeFont;
@@ -179,8 +175,7 @@ class MainWindow : public QWidget {
 
   std::unique_ptr<HelpWindow> m_helpWindow;
   std::unique_ptr<WindowShadow> m_shadow;
-  QPointer<CalibrationPrompt> m_prompt;  // while the question is open
-  std::deque<ViewEvent> m_unshown;       // taken, not yet shown
+  std::deque<ViewEvent> m_unshown;  // taken, not yet shown
 
   TimerSchedule m_schedule;
   ClockController m_controller;  // last: it goes first, before anything it shows

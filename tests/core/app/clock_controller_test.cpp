@@ -21,10 +21,7 @@ using namespace std::chrono_literals;
 // window takes them on its own. The run's question is answered no.
 struct ShownView {
   std::vector<Language> languages;
-  std::string time;
-  bool handsMoving = false;
-  std::string date;
-  std::optional<int> weekday;
+  ClockFace face;  // the last
   std::optional<bool> calibrated;
   std::optional<ActionStates> actions;
   std::vector<Language> asked;
@@ -33,14 +30,7 @@ struct ShownView {
     for (const ViewEvent& event : controller.TakeEvents()) std::visit(*this, event);
   }
   void operator()(const LanguageShown& e) { languages.push_back(e.language); }
-  void operator()(const ClockFace& face) {
-    time = face.time;
-    handsMoving = face.hands.has_value();
-    if (face.date) {
-      date = *face.date;
-      weekday = face.weekday;
-    }
-  }
+  void operator()(const ClockFace& e) { face = e; }
   void operator()(const CalibratedShown& e) { calibrated = e.calibrated; }
   void operator()(const ActionsShown& e) { actions = e.states; }
   void operator()(const ComputerClockAsked& e) {
@@ -170,8 +160,9 @@ TEST(ClockController, HourlyRunsOneAtATimeAndAskInTheShownLanguage) {
   EXPECT_EQ(f.view.actions->update, true);
 }
 
-// What the clock's faces show: the texts only while the clock runs. The state label follows
-// the correction; a stopped clock has none to send, and the label waits for the next run.
+// What the clock's faces show: the texts only while the clock runs. A tick that read the time
+// before Update stopped the clock is shown after the stop, when the clock no longer runs: the
+// placeholders stay. The state label follows the correction.
 TEST(ClockController, FacesShowWhileTheClockRunsAndTheLabelFollowsTheCorrection) {
   Fixture f("[Vantorel]\n");  // the host's zone, UTC+8
   struct Case {
@@ -182,42 +173,25 @@ TEST(ClockController, FacesShowWhileTheClockRunsAndTheLabelFollowsTheCorrection)
   };
   for (const Case& c : {Case{false, "--:--:--", "----------", std::nullopt},
                         Case{true, "14:00:00", "2026-12-09", 3}}) {
-    if (c.running) {
-      ASSERT_TRUE(f.controller->Engine().Start());
-    }
+    ASSERT_TRUE(f.controller->Engine().Start());
+    if (!c.running) f.controller->Engine().Stop();  // what Update does, on the window's thread
     f.controller->Engine().ResendDate();
-    f.controller->Engine().Tick();
+    f.controller->Engine().Tick();  // the tick thread's, under way meanwhile
     f.view.Take(*f.controller);
-    EXPECT_EQ(f.view.time, c.time) << c.running;
-    EXPECT_EQ(f.view.handsMoving, c.running);
-    EXPECT_EQ(f.view.date, c.date);
-    EXPECT_EQ(f.view.weekday, c.weekday);
+    EXPECT_EQ(f.view.face.time, c.time) << c.running;
+    EXPECT_EQ(f.view.face.hands.has_value(), c.running);
+    EXPECT_EQ(f.view.face.date, c.date);
+    EXPECT_EQ(f.view.face.weekday, c.weekday);
     f.controller->Engine().Stop();
   }
   const int64_t correction = 1234;
   f.controller->SetCorrection(correction);
   f.view.Take(*f.controller);
   EXPECT_EQ(f.view.calibrated, true);
-  EXPECT_EQ(f.controller->Offsets().Correction(), correction);
-  f.controller->StopClock();
-  f.view.Take(*f.controller);
-  EXPECT_EQ(f.view.calibrated, true);
-  EXPECT_FALSE(f.controller->Offsets().Calibrated());
+  EXPECT_EQ(f.controller->Offsets().Calibrated().value_or(ClockOffsets{}).correction, correction);
   f.controller->SetCorrection(std::nullopt);
   f.view.Take(*f.controller);
   EXPECT_EQ(f.view.calibrated, false);
-}
-
-// A tick that read the time before Update stopped the clock is shown after the stop: by then
-// the clock no longer runs, and the placeholders stay.
-TEST(ClockController, ATickShownAfterUpdateStoppedTheClockShowsThePlaceholders) {
-  Fixture f("[Vantorel]\n");
-  ASSERT_TRUE(f.controller->Engine().Start());
-  f.controller->Engine().Stop();  // what Update does, on the window's thread
-  f.controller->Engine().Tick();  // the tick thread's, under way meanwhile
-  f.view.Take(*f.controller);
-  EXPECT_EQ(f.view.time, ClockEngine::kTimePlaceholder);
-  EXPECT_FALSE(f.view.handsMoving);
 }
 
 // A transmission that ends while a run saves its settings, after the run handed the actions

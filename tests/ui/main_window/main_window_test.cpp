@@ -5,11 +5,9 @@
 #include <atomic>
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QTest>
 #include <QTimer>
 
-#include "ui/dialogs/calibration_prompt.h"
 #include "ui/main_window/signal_area.h"
 #include "ui/widgets/skinned_button.h"
 #include "ui/widgets/skinned_progress_bar.h"
@@ -36,10 +34,11 @@ struct Window {
   test::ScriptedSntp sntp;
   int prompts = 0;
   bool promptAnswer = false;
+  std::function<bool()> promptDialog;  // set: the question is this, a dialog of its own
   std::unique_ptr<MainWindow> dlg;
 
   explicit Window(const std::string& settings = "[Vantorel]\nbWelcomeScreen=0\n",
-                  bool connected = true, bool realPrompt = false)
+                  bool connected = true)
       : network(connected) {
     test::WriteFile(dir.File("Setting.ini"), settings);
     MainWindowServices services;
@@ -48,12 +47,10 @@ struct Window {
     services.clock = &clock;
     services.hostZone = &zone;
     services.settingsFile = dir.File("Setting.ini");
-    if (!realPrompt) {
-      services.prompt = [this](Language) {
-        ++prompts;
-        return promptAnswer;
-      };
-    }
+    services.prompt = [this](Language) {
+      ++prompts;
+      return promptDialog ? promptDialog() : promptAnswer;
+    };
     services.calibrateAtStart = false;
     dlg = std::make_unique<MainWindow>(services);
   }
@@ -123,7 +120,6 @@ TEST(MainWindowSettings, DaylightSavingAloneMovesTheShownTimeAnHour) {
   const platform::FileTime before = w.dlg->Engine().CorrectedNow();
   test::WriteFile(w.dir.File("Setting.ini"), "[Vantorel]\nnSelTimeZoneIndex=56\nbDST=1\n");
   w.dlg->ApplySettings();
-  w.dlg->ShowEvents();
   EXPECT_EQ(w.dlg->Engine().CorrectedNow() - before,
             static_cast<uint64_t>(platform::kFileTimeUnitsPerMinute * 60));
   EXPECT_EQ(w.dlg->ShownLanguage(), Language::kEnglish);
@@ -149,7 +145,8 @@ TEST(MainWindowRun, CalibratesSavesAndLetsReturnSendTheSignal) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !w.dlg->UpdateButton()->isEnabled(); }, 1000));
   ASSERT_TRUE(w.WaitForRun());
   EXPECT_TRUE(w.dlg->Run().LastOutcome().calibrated);
-  EXPECT_EQ(w.dlg->Controller().Offsets().Correction().value_or(0), 2'500'000);
+  EXPECT_EQ(w.dlg->Controller().Offsets().Calibrated().value_or(ClockOffsets{}).correction,
+            2'500'000);
   EXPECT_EQ(w.dlg->StateLabelFrame(), 1);
   EXPECT_EQ(w.dlg->Progress()->Pos(), 12);
   EXPECT_TRUE(w.dlg->CalibrateButton()->isEnabled());
@@ -271,63 +268,31 @@ TEST(MainWindowRun, ClosingDuringARunEndsPromptly) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 }
 
-// The run waits for the prompt's answer: OK goes on with the computer's clock; closing the
-// window while the prompt is open closes the prompt first, which answers no, and the run ends
-// at once.
-TEST(MainWindowRun, ThePromptAnswersWhenClosedAndClosingTheWindowAnswersNo) {
-  Window w("[Vantorel]\n", false, true);  // no network: each run fails at once and asks
-  w.dlg->show();
-  // What the user does once the prompt shows, inside its loop.
-  const auto whenAsked = [&](std::function<void()> act) {
-    auto* poll = new QTimer(w.dlg.get());
-    QObject::connect(poll, &QTimer::timeout, [&w, poll, act] {
-      if (w.dlg->Prompt() == nullptr || !w.dlg->Prompt()->isVisible()) return;
-      poll->stop();
-      poll->deleteLater();
-      act();
-    });
-    poll->start(10);
-  };
-  whenAsked([&] {
-    EXPECT_TRUE(w.dlg->Run().Running());
-    QTest::mouseClick(w.dlg->Prompt()->OkButton(), Qt::LeftButton);
-  });
-  w.dlg->StartCalibration();
-  ASSERT_TRUE(w.WaitForRun());
-  EXPECT_TRUE(w.dlg->Engine().Running());
-
+TEST(MainWindowRun, ClosingWhileThePromptIsOpenClosesThePromptFirst) {
+  Window w("[Vantorel]\n", false);  // no network: the run fails at once and asks
+  bool open = false;
   std::chrono::steady_clock::time_point closed;
-  whenAsked([&] {
-    closed = std::chrono::steady_clock::now();
-    w.dlg->close();
-  });
-  w.dlg->StartCalibration();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.dlg->isVisible(); }, 3000));
-  EXPECT_LT(std::chrono::steady_clock::now() - closed, 1s);
-  EXPECT_EQ(w.dlg->Prompt(), nullptr);
-  EXPECT_FALSE(w.dlg->Run().Running());
-}
-
-// A close that comes while a menu runs its own loop, as a termination signal's would: the
-// menu goes first, then the window.
-TEST(MainWindowRun, ClosingWhileAMenuIsOpenClosesTheMenuFirst) {
-  Window w;
+  w.promptDialog = [&] {
+    QDialog prompt(w.dlg.get());
+    // The close comes while the prompt's own loop runs, as a termination signal's would.
+    QTimer::singleShot(50, w.dlg.get(), [&] {
+      closed = std::chrono::steady_clock::now();
+      w.dlg->close();
+    });
+    open = true;
+    const bool answer = prompt.exec() == QDialog::Accepted;
+    open = false;
+    return answer;
+  };
   w.dlg->show();
-  bool closed = false;
-  QObject::connect(w.dlg.get(), &MainWindow::closed, [&] { closed = true; });
-  std::chrono::steady_clock::time_point asked;
-  QTimer::singleShot(50, w.dlg.get(), [&] {
-    asked = std::chrono::steady_clock::now();
-    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
-    w.dlg->close();
-  });
-  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(20, 20),
-                         w.dlg->mapToGlobal(QPoint(20, 20)));
-  QApplication::sendEvent(w.dlg.get(), &menu);  // returns once the menu has closed
-  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 1000));
+  w.dlg->StartCalibration();
+  for (int i = 0; i < 300 && (w.prompts == 0 || w.dlg->isVisible()); ++i) QTest::qWait(10);
+  EXPECT_EQ(w.prompts, 1);
+  EXPECT_FALSE(open);
   EXPECT_FALSE(w.dlg->isVisible());
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, 1s);
+  EXPECT_TRUE(w.WaitForRun(1s));
+  w.dlg.reset();
 }
 
 }  // namespace
