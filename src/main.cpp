@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
   const vantorel::platform::FineTimerResolution fine;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
+  // The desktops match a window to its launcher by this: Wayland's application id is the
+  // launcher's name; X11's window class is the application's name above, which the launcher
+  // names as its StartupWMClass. Without it the shells show a generic icon and "vantorel".
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.vantorel.Vantorel"));
   RegisterBundledFonts();
   // Fontconfig has these rules of its own, and the list in front of them costs each paint
   // of the clock enough to make the light signal's steps late (seen on X11).

@@ -387,8 +387,9 @@ if [[ -n "$shots" ]]; then
     cp "$look/$name.png" "$shots/look_$name.png"
     tile "$name" "$look/$name.png"
   done
-  # The Windows program's windows under Wine, left here by the test command's Windows stage.
-  for file in "$shots"/windows_*.png; do
+  # The Windows program's windows under Wine, left here by the test command's Windows stage,
+  # and those GNOME's and KDE Plasma's stages captured (they run before this one).
+  for file in "$shots"/windows_*.png "$shots"/gnome_*.png "$shots"/plasma_*.png; do
     [[ -e "$file" ]] && tile "$(basename "$file" .png)" "$file"
   done
   montage "${tiles[@]}" -tile 4x -geometry '+10+10' -background '#202428' "$shots/all.png"

@@ -743,11 +743,13 @@ int main(int argc, char** argv) {
   }
   g_scale = 1;
   list << "  </qresource>\n</RCC>\n";
-  // The icon in the sizes desktops use, for installing, and all of them in one Windows icon.
+  // The icon in the sizes desktops ask for (KDE's panels 22, GNOME's overview and software
+  // centre up to 512), for installing, and those Windows uses in one Windows icon.
   QList<QByteArray> iconSizes;
-  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
     const QString name = out.filePath(QStringLiteral("vantorel-%1.png").arg(size));
     if (!Icon(size, true).save(name)) return 1;
+    if (size == 22 || size > 256) continue;
     QFile png(name);
     if (!png.open(QIODevice::ReadOnly)) return 1;
     iconSizes.append(png.readAll());

@@ -28,16 +28,6 @@ void WaitUntilDue(SignalSink::SteadyClock::time_point due) {
   }
 }
 
-SignalSink::SteadyClock::time_point CommitInstant(SignalSink::SteadyClock::time_point due,
-                                                  const ShownLight& last) {
-  constexpr auto kAhead = SignalTransmitter::kCommitAhead;
-  if (last.refresh <= 2 * kAhead || last.at > due) return due;
-  const auto periods = (due - last.at + last.refresh - std::chrono::nanoseconds(1)) / last.refresh;
-  const auto refreshAt = last.at + periods * last.refresh;
-  return std::min(
-      due, std::chrono::time_point_cast<SignalSink::SteadyClock::duration>(refreshAt - kAhead));
-}
-
 bool LightTooLate(SignalSink::SteadyClock::time_point due, const ShownLight& shown,
                   std::optional<std::chrono::nanoseconds> firstLate) {
   constexpr auto kLimit = SignalTransmitter::kLateLimit;
@@ -127,30 +117,33 @@ void SignalTransmitter::Worker(platform::FileTime reading, SteadyClock::time_poi
   m_firstLate.reset();
   m_shownLateMs.clear();
   m_shownLateMs.reserve(kFrameSteps);
+  m_inRefresh = 0;
+  m_aimed = 0;
+  Rehearse(firstDue);
 
   // Each step sleeps until its own due time, counted from the first: one wake-up per step,
   // and a late one delays only its own step, never merges it with the next or shifts the
   // ones after it.
   StepEnd end = StepEnd::kNext;
-  for (int step = 1; end == StepEnd::kNext; ++step) {
+  for (int step = 1; end == StepEnd::kNext && !m_abort; ++step) {
     const SteadyClock::time_point due = firstDue + kStepPeriod * (step - 1);
-    {
-      std::unique_lock lock(m_wakeMutex);
-      m_wake.wait_until(lock, due - kShowLead, [this] { return m_abort.load(); });
-    }
-    if (m_abort) break;
-    end = DoStep(notCalibrated, due);
+    const SteadyClock::time_point commit = m_lead.CommitAt(due, m_lastShown);
+    if (!WaitForStep(commit - kShowLead)) break;
+    end = DoStep(notCalibrated, due, commit);
   }
 
   if (!m_shownLateMs.empty()) {
-    // What the screen said, once a frame: how far after its due time it showed the light.
+    // What the screen said, once a frame: how far after its due time it showed the light, and
+    // how many lights came in the refresh they were handed over for.
     std::sort(m_shownLateMs.begin(), m_shownLateMs.end());
     platform::Log(
         "signal: the screen showed %zu steps %.1f to %.1f ms after their due time "
-        "(median %.1f; a refresh every %.2f ms)",
+        "(median %.1f; a refresh every %.2f ms); %d of %d in the refresh they were meant for, "
+        "handed over %.1f ms ahead",
         m_shownLateMs.size(), m_shownLateMs.front(), m_shownLateMs.back(),
         m_shownLateMs[m_shownLateMs.size() / 2],
-        std::chrono::duration<double, std::milli>(m_lastShown.refresh).count());
+        std::chrono::duration<double, std::milli>(m_lastShown.refresh).count(), m_inRefresh,
+        m_aimed, std::chrono::duration<double, std::milli>(m_lead.Ahead()).count());
   }
   const bool completed = end == StepEnd::kFrameDone;
   if (completed) {
@@ -168,8 +161,41 @@ void SignalTransmitter::Worker(platform::FileTime reading, SteadyClock::time_poi
   }
 }
 
+bool SignalTransmitter::WaitForStep(SteadyClock::time_point at) {
+  std::unique_lock lock(m_wakeMutex);
+  m_wake.wait_until(lock, at, [this] { return m_abort.load(); });
+  return !m_abort;
+}
+
+void SignalTransmitter::Rehearse(SteadyClock::time_point firstDue) {
+  SignalSink* view = m_view;
+  if (view == nullptr) return;
+  for (int ahead = kRehearsals; ahead >= 1; --ahead) {
+    const SteadyClock::time_point due = firstDue - ahead * kRehearsalSpacing;
+    const SteadyClock::time_point commit = m_lead.CommitAt(due, m_lastShown);
+    if (commit - kShowLead < SteadyClock::now()) continue;  // too near to rehearse
+    if (!WaitForStep(commit - kShowLead)) return;
+    // Nothing to learn from a screen that tells no refreshes.
+    if (ShowAndLearn(*view, 0, due, commit).shown.refresh <= std::chrono::nanoseconds::zero())
+      return;
+  }
+}
+
+SignalTransmitter::AimedLight SignalTransmitter::ShowAndLearn(SignalSink& view, int level,
+                                                              SteadyClock::time_point due,
+                                                              SteadyClock::time_point commit) {
+  const auto intended = CommitLead::IntendedRefresh(due, m_lastShown);
+  AimedLight aimed{view.ShowLevel(level, commit), std::nullopt};
+  if (aimed.shown.refresh > std::chrono::nanoseconds::zero()) {
+    if (intended) aimed.inIntendedRefresh = m_lead.Learn(*intended, aimed.shown);
+    m_lastShown = aimed.shown;
+  }
+  return aimed;
+}
+
 SignalTransmitter::StepEnd SignalTransmitter::DoStep(bool notCalibrated,
-                                                     SteadyClock::time_point due) {
+                                                     SteadyClock::time_point due,
+                                                     SteadyClock::time_point commit) {
   const int step = m_step + 1;
   SignalSink* view = m_view;
   if (step > kFrameSteps) {
@@ -189,7 +215,12 @@ SignalTransmitter::StepEnd SignalTransmitter::DoStep(bool notCalibrated,
   m_step = step;
   ShownLight shown;
   if (before != now && view != nullptr) {
-    shown = view->ShowLevel(now, CommitInstant(due, m_lastShown));
+    const AimedLight aimed = ShowAndLearn(*view, now, due, commit);
+    shown = aimed.shown;
+    if (aimed.inIntendedRefresh) {
+      ++m_aimed;
+      if (*aimed.inIntendedRefresh) ++m_inRefresh;
+    }
   } else {
     SleepUntil(due);  // nothing to show: only the step's time to keep
     shown.at = SteadyClock::now();
@@ -202,7 +233,6 @@ SignalTransmitter::StepEnd SignalTransmitter::DoStep(bool notCalibrated,
   if (before == now) return StepEnd::kNext;
   const bool tooLate = LightTooLate(due, shown, m_firstLate);
   if (shown.refresh > std::chrono::nanoseconds::zero()) {
-    m_lastShown = shown;
     if (!m_firstLate) m_firstLate = shown.at - due;
     m_shownLateMs.push_back(std::chrono::duration<double, std::milli>(shown.at - due).count());
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/clock/clock_correction.h"
+#include "core/signal/commit_lead.h"
 #include "core/signal/signal_frame.h"
 #include "core/signal/signal_sink.h"
 #include "core/platform/clock.h"
@@ -82,10 +83,12 @@ class SignalTransmitter {
   // frame's first one cuts the frame (a refresh missed or gained at 60 Hz is more), and so does
   // one later than any compositor's pipeline holds a picture (kLateLimit past two refreshes).
   static constexpr std::chrono::microseconds kShownDriftLimit{kStepPeriod / 4};
-  // A step goes to a screen whose refreshes are known this long before the first refresh at or
-  // after its due time: the light cannot show earlier than that refresh, and handed over
-  // in time it is in it.
-  static constexpr std::chrono::milliseconds kCommitAhead{3};
+  // Before a frame, where there is time, the idle level is shown again at instants a whole
+  // number of steps ahead of the first: the screen's account of them tells its refreshes and
+  // teaches the lead (CommitLead), so that the frame's first light is aimed as its others are.
+  // Far enough apart that each has its account before the next is due.
+  static constexpr int kRehearsals = 3;
+  static constexpr std::chrono::milliseconds kRehearsalSpacing{2 * kStepPeriod};
 
   explicit SignalTransmitter(const platform::Clock& clock = platform::SystemClock());
   // Ends a transmission in progress without notifying anyone: no thread or timer outlives it.
@@ -133,7 +136,20 @@ class SignalTransmitter {
   // start: the steady clock read together with the reading.
   void Worker(platform::FileTime reading, SteadyClock::time_point start, bool notCalibrated);
   enum class StepEnd { kNext, kFrameDone, kCut };
-  StepEnd DoStep(bool notCalibrated, SteadyClock::time_point due);
+  StepEnd DoStep(bool notCalibrated, SteadyClock::time_point due, SteadyClock::time_point commit);
+  // The idle level shown again ahead of the first step, as far as there is time.
+  void Rehearse(SteadyClock::time_point firstDue);
+  // A light shown where the screen said, and whether in the refresh it was aimed at (none:
+  // it was not aimed at one).
+  struct AimedLight {
+    ShownLight shown;
+    std::optional<bool> inIntendedRefresh;
+  };
+  // Shows a level at `commit` for a light due at `due`, and learns from the screen's account.
+  AimedLight ShowAndLearn(SignalSink& view, int level, SteadyClock::time_point due,
+                          SteadyClock::time_point commit);
+  // Sleeps until `at`, or less when the transmission is stopped; false then.
+  bool WaitForStep(SteadyClock::time_point at);
   void Ended(FrameEnd end) const;
 
   const platform::Clock& m_clock;
@@ -155,17 +171,17 @@ class SignalTransmitter {
   ShownLight m_lastShown{};
   std::optional<std::chrono::nanoseconds> m_firstLate;
   std::vector<double> m_shownLateMs;  // this frame's, where the screen said
+  int m_inRefresh = 0;                // of those, shown in the refresh they were meant for
+  int m_aimed = 0;                    // and of those, how many were aimed at one
+  // The worker's too, kept from frame to frame (one worker at a time, each joined before the
+  // next starts): what this screen has taught.
+  CommitLead m_lead;
 
   std::mutex m_wakeMutex;  // with m_wake: an abort cuts the wait for the next step short
   std::condition_variable m_wake;
   std::thread m_worker;
 };
 
-// The instant to hand a step due at `due` to the screen, given the last light it showed: the
-// due time itself, or where the screen's refreshes are known, kCommitAhead before the first
-// refresh at or after it when that is sooner.
-SignalSink::SteadyClock::time_point CommitInstant(SignalSink::SteadyClock::time_point due,
-                                                  const ShownLight& last);
 // Whether a step's light, due at `due` and shown as `shown`, is too late for the watch (see
 // kLateLimit and kShownDriftLimit); firstLate: how late the frame's first light was that the screen
 // said it showed.

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/widgets/readable_text.h"
+#include "ui/widgets/dialog_placement.h"
 #include "core/skin/skin_words.h"
 
 namespace vantorel {
@@ -14,6 +15,7 @@ namespace {}
 ServerNameDialog::ServerNameDialog(bool editMode, const std::string& name, Language language,
                                    QWidget* parent)
     : QDialog(parent), m_edit(new QLineEdit(this)), m_ok(new QPushButton(this)) {
+  PlaceOverParent(this);
   auto* cancel = new QPushButton(InLanguage(language, "Cancel", "取消"), this);
   m_ok->setText(InLanguage(language, "OK", "确定"));
   m_ok->setDefault(true);

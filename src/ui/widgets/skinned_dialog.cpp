@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ui/widgets/dialog_placement.h"
 #include "ui/widgets/skinned_combo_box.h"
 #include "ui/widgets/skin_image.h"
 #include "ui/widgets/window_drag.h"
@@ -16,6 +17,7 @@ SkinnedDialog::SkinnedDialog(QWidget* parent, Qt::WindowFlags flags, int cornerE
     : QDialog(parent, flags | Qt::FramelessWindowHint), m_corner(cornerEllipse) {
   MakeTranslucent(this);
   new WindowDrag(this);
+  PlaceOverParent(this);
 }
 
 void SkinnedDialog::LoadBackground(int id) {

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/widgets/dialog_placement.h"
+
 namespace vantorel {
 namespace {}
 
@@ -13,6 +15,7 @@ SkinnedMessageBox::SkinnedMessageBox(QWidget* parent)
       m_text(new QLabel(this)),
       m_ok(new QPushButton(this)),
       m_cancel(new QPushButton(this)) {
+  PlaceOverParent(this);
   m_text->setAlignment(Qt::AlignCenter);
   m_text->setWordWrap(true);
   m_text->setTextFormat(Qt::PlainText);  // never markup: the text is shown as given

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/signal/commit_lead.h"
 #include "core/signal/signal_sink.h"
 #include "support/fakes.h"
 #include "support/times.h"
@@ -86,10 +87,12 @@ TEST(SignalTransmission, SendsTheWholeFrameOnceBetweenStartedAndFinished) {
   EXPECT_FALSE(transmitter.StartTransmission(ClockOffsets{}, TimeSource::kCalibrated));
   ASSERT_TRUE(WaitIdle(transmitter, 6s));
 
-  // Level changes of the frame for 12:00:04 (block 0x43042C004), then the repaint to dark.
+  // The idle level shown once ahead of the frame (a screen that tells no refreshes has no more
+  // to teach), the level changes of the frame for 12:00:04 (block 0x43042C004), then the
+  // repaint to dark.
   const SignalLevels levels = transmitter.Levels();
-  std::vector<std::string> expected = {"started"};
-  std::vector<int> expectedSteps = {0};
+  std::vector<std::string> expected = {"started", "L0"};
+  std::vector<int> expectedSteps = {0, 0};
   for (int step = 1; step <= kFrameSteps; ++step) {
     if (levels[static_cast<size_t>(step)] != levels[static_cast<size_t>(step - 1)]) {
       expected.push_back("L" + std::to_string(levels[static_cast<size_t>(step)]));
@@ -162,7 +165,7 @@ TEST(SignalTransmission, ALateStepCutsTheFrameAndLeavesTheAreaDark) {
     ASSERT_TRUE(WaitIdle(transmitter, 6s)) << c.what;
 
     const SignalLevels levels = transmitter.Levels();
-    std::vector<std::string> expected = {"started"};
+    std::vector<std::string> expected = {"started", "L0"};
     for (int step = 1; step <= (c.cutAt != 0 ? c.cutAt : kFrameSteps); ++step) {
       if (levels[static_cast<size_t>(step)] != levels[static_cast<size_t>(step - 1)]) {
         expected.push_back("L" + std::to_string(levels[static_cast<size_t>(step)]));
@@ -177,28 +180,77 @@ TEST(SignalTransmission, ALateStepCutsTheFrameAndLeavesTheAreaDark) {
   }
 }
 
-// A step goes to a screen whose refreshes are known a little before the first refresh at or
-// after its due time, never after its due time and never before the refresh ahead of it.
-TEST(SignalTransmission, AStepIsHandedOverForTheFirstRefreshAtOrAfterItsDueTime) {
+// A light goes to a screen whose refreshes are known the lead before the first refresh at or
+// after its due time, never after its due time; the lead grows from the screen's account of
+// lights shown a refresh late, and stays short of a whole refresh.
+TEST(SignalTransmission, ALightIsHandedOverTheLearnedLeadBeforeTheRefreshItIsMeantFor) {
   using Clock = SignalSink::SteadyClock;
   const Clock::time_point due{10s};
-  constexpr auto kAhead = SignalTransmitter::kCommitAhead;
+  constexpr auto kStart = CommitLead::kInitial;
   constexpr std::chrono::nanoseconds k60Hz{16'666'667};
-  struct Case {
+  constexpr std::chrono::nanoseconds k120Hz{8'333'333};
+  struct Aim {
     const char* what;
     ShownLight last;
     Clock::time_point expected;
   };
-  const Case cases[] = {
+  const Aim aims[] = {
       {"no refreshes known", {due - 50ms, {}}, due},
-      {"a refresh just after the due time", {due + 1ms - 3 * k60Hz, k60Hz}, due + 1ms - kAhead},
-      {"a refresh on the due time", {due - 3 * k60Hz, k60Hz}, due - kAhead},
+      {"a refresh just after the due time", {due + 1ms - 3 * k60Hz, k60Hz}, due + 1ms - kStart},
+      {"a refresh on the due time", {due - 3 * k60Hz, k60Hz}, due - kStart},
       {"the due time just after a refresh: at once", {due - 1ms - 3 * k60Hz, k60Hz}, due},
-      {"a refresh too fast to hand over ahead", {due - 50ms, 5ms}, due},
+      {"a refresh too fast to aim at", {due - 50ms, 5ms}, due},
       {"a last light said later than the due time", {due + 1ms, k60Hz}, due},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(CommitInstant(due, c.last), c.expected) << c.what;
+  for (const Aim& a : aims) {
+    EXPECT_EQ(CommitLead().CommitAt(due, a.last), a.expected) << a.what;
+  }
+
+  // Lessons: each light is aimed at the refresh on `due` and shown `off` from it.
+  struct Lesson {
+    const char* what;
+    std::chrono::nanoseconds refresh;
+    std::vector<std::chrono::nanoseconds> off;
+    std::vector<bool> inRefresh;
+    std::chrono::nanoseconds ahead;  // the lead after them
+  };
+  const Lesson lessons[] = {
+      {"every light in its refresh, give or take the screen's jitter",
+       k60Hz,
+       {0ms, 2ms, -2ms},
+       {true, true, true},
+       kStart},
+      {"one a refresh late: twice the lead", k60Hz, {k60Hz}, {false}, 2 * kStart},
+      {"late again and again: short of a whole refresh",
+       k60Hz,
+       {k60Hz, k60Hz + 1ms, k60Hz, 2 * k60Hz},
+       {false, false, false, false},
+       k60Hz - CommitLead::kMargin},
+      {"late once, then in its refresh", k60Hz, {k60Hz, 0ms}, {false, true}, 2 * kStart},
+      {"a refresh early: the screen's clock moved, a shorter lead",
+       k60Hz,
+       {k60Hz, k60Hz, -k60Hz},
+       {false, false, false},
+       2 * kStart},
+      {"never shorter than at the start", k60Hz, {-k60Hz}, {false}, kStart},
+      {"a faster screen's refresh bounds it",
+       k120Hz,
+       {k120Hz, k120Hz},
+       {false, false},
+       k120Hz - CommitLead::kMargin},
+      {"a screen that tells no refreshes teaches nothing", {}, {k60Hz}, {false}, kStart},
+  };
+  for (const Lesson& l : lessons) {
+    CommitLead lead;
+    std::vector<bool> inRefresh;
+    for (const auto off : l.off) inRefresh.push_back(lead.Learn(due, {due + off, l.refresh, true}));
+    EXPECT_EQ(inRefresh, l.inRefresh) << l.what;
+    EXPECT_EQ(lead.Ahead(), l.ahead) << l.what;
+    // And the next light on such a screen goes that much ahead of its refresh.
+    if (l.refresh > 0ns) {
+      EXPECT_EQ(lead.CommitAt(due, {due - 3 * l.refresh, l.refresh, true}), due - l.ahead)
+          << l.what;
+    }
   }
 }
 
