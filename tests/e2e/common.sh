@@ -5,13 +5,24 @@
 # own (Xvfb with a screen of E2E_SCREEN, 1024x768 by default; extra server arguments in
 # E2E_XVFB_ARGS) and runs the script again against it, as root in a network namespace of its
 # own (its own 127.0.0.1, so no server or port of the machine's is in its way, and a veth pair
-# so the program sees a network). The run leaves a work folder in $work that goes away, with
-# every process the script started, when it ends; the X server goes last.
+# so the program sees a network). With E2E_OWN_PIDS (why) it runs in a PID namespace of its
+# own too, where `ps` and `pgrep` see only the processes it started (own_processes), whoever
+# else runs programs as the same user on the machine. The run leaves a work folder in $work
+# that goes away, with every process the script started, when it ends; the X server goes last.
 e2e_enter_x() {
   if [[ -z "${VANTOREL_E2E_IN_X:-}" ]]; then
     if [[ -n "${E2E_NEEDS_ROOT:-}" && $(id -u) -ne 0 ]]; then
       echo "needs root: $E2E_NEEDS_ROOT"
       exit 77
+    fi
+    local own=(--net)
+    if [[ -n "${E2E_OWN_PIDS:-}" ]]; then
+      if ! unshare --net --pid --fork --mount-proc true 2>/dev/null; then
+        echo "needs a PID namespace of its own: $E2E_OWN_PIDS"
+        exit 77
+      fi
+      # Its shell is the namespace's first process: when it ends, whatever is left ends too.
+      own+=(--pid --kill-child --mount-proc)
     fi
     local tool
     for tool in Xvfb xdotool import xprop convert openbox ${E2E_TOOLS:-}; do
@@ -21,7 +32,8 @@ e2e_enter_x() {
     export VANTOREL_E2E_IN_X=1
     local status=0
     if [[ $(id -u) -eq 0 ]] && unshare --net true 2>/dev/null; then
-      VANTOREL_E2E_OWN_NET=1 unshare --net bash "$0" "$@" || status=$?
+      VANTOREL_E2E_OWN_NET=1 VANTOREL_E2E_OWN_PIDS=${E2E_OWN_PIDS:+1} \
+        unshare "${own[@]}" bash "$0" "$@" || status=$?
     else
       bash "$0" "$@" || status=$?
     fi
@@ -128,6 +140,16 @@ e2e_cleanup() {
   wait 2>/dev/null || true
   [[ -n "${E2E_KEEP:-}" ]] && cp -r "$work" "$E2E_KEEP" 2>/dev/null
   rm -rf "$work"
+}
+
+# The user's processes the run started, as "STAT PID ARGS", those ended but not yet collected
+# by their parent (zombies) left out: a run with E2E_OWN_PIDS sees only its own.
+own_processes() {  # own_processes USER
+  if [[ -z "${VANTOREL_E2E_OWN_PIDS:-}" ]]; then
+    echo "not in a PID namespace of the run's own"
+    return 1
+  fi
+  ps -u "$1" -o stat=,pid=,args= | awk '$1 !~ /^Z/'
 }
 
 failures=0

@@ -15,6 +15,9 @@ shots=${6:-}
 E2E_NEEDS_ROOT="for port 123, a network namespace and the program as an ordinary user"
 E2E_TOOLS="chronyd wine wineserver unzip setpriv compare"
 E2E_XVFB_ARGS="-ac" # the ordinary user's programs reach the X server
+# Another desktop on the machine may run programs as the same user: the Wine processes left are
+# counted among this run's own alone.
+E2E_OWN_PIDS="to tell the run's Wine processes from other programs of the same user"
 E2E_SCREEN=1920x1080 # room for the help docked beside the main window
 source "$(dirname "$0")/common.sh"
 e2e_enter_x "$@"
@@ -204,7 +207,7 @@ if [[ -n "$help" ]]; then
 fi
 check "en: the close button ends the program" close_main
 check "en: no Wine process of the program is left" \
-  eventually 5 not pgrep -u "$user" -f 'vantorel\.exe'
+  eventually 5 eval 'left=$(own_processes "$user") && ! grep -q "vantorel\.exe" <<<"$left"'
 
 # Chinese, one launch: the main window, the settings and the help on the screen.
 win_launch "$portable" "[Vantorel]\nbWelcomeScreen=0\nnSelLanguageIndex=1\n${servers}nSelTimeZoneIndex=56\n"
@@ -260,8 +263,7 @@ check "the uninstaller runs silently" as_user wine "$installed/uninstall.exe" /S
 check "it removes the program" eventually 20 test ! -e "$installed/vantorel.exe"
 check "it leaves the user's settings" test -f "$roaming/Vantorel/Setting.ini"
 wine_done
-# Ended processes whose parent has not yet been told (zombies) are gone with it: not counted.
-left=$(ps -u "$user" -o stat=,pid=,args= | awk '$1 !~ /^Z/' || true)
+left=$(own_processes "$user" || true)
 check "no Wine process is left" test -z "$left"
 [[ -z "$left" ]] || sed 's/^/  left: /' <<<"$left"
 
