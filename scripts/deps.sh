@@ -13,6 +13,7 @@ packages=(
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   sway xwayland grim qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev
   qt6-base-private-dev wayland-protocols weston
+  kwin-wayland plasma-wayland-protocols
   rtkit polkitd
 )
 
