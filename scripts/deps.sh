@@ -15,6 +15,7 @@ packages=(
   qt6-base-private-dev wayland-protocols weston
   kwin-wayland plasma-wayland-protocols
   rtkit polkitd
+  libgnutls28-dev openssl
 )
 
 missing=()
