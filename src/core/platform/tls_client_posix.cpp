@@ -111,7 +111,8 @@ std::error_code TlsClient::Connect(const NetAddress& address, uint16_t port,
   gnutls_certificate_set_verify_flags(
       state->credentials,
       GNUTLS_VERIFY_DISABLE_TIME_CHECKS | GNUTLS_VERIFY_DISABLE_TRUSTED_TIME_CHECKS);
-  code = gnutls_init(&state->session, GNUTLS_CLIENT | GNUTLS_NONBLOCK);
+  // A server closing early must not end the program by SIGPIPE on our next write.
+  code = gnutls_init(&state->session, GNUTLS_CLIENT | GNUTLS_NONBLOCK | GNUTLS_NO_SIGNAL);
   if (code < 0) return failed(code, TlsError::kCrypto);
   code = gnutls_priority_set_direct(state->session, "NORMAL:-VERS-ALL:+VERS-TLS1.3", nullptr);
   if (code < 0) return failed(code, TlsError::kCrypto);

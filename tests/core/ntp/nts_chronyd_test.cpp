@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "core/ntp/nts_client.h"
 #include "core/platform/tls_client.h"
@@ -115,6 +119,41 @@ TEST(NtsAgainstChronyd, AuthenticatedOffsetsAndCertificateChecks) {
   EXPECT_EQ(client.KeyExchange(closed, &association, &problem),
             platform::NetError::kConnectionRefused);
   EXPECT_LT(steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+// A server that takes the connection and closes it, before the handshake or in its middle
+// (a few bytes of nonsense first): a failed key exchange, soon, and no keys.
+TEST(NtsKeyExchange, ServerClosingEarlyGivesNoKeys) {
+  for (const bool talk : {false, true}) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::thread server([listener, talk] {
+      const int peer = ::accept(listener, nullptr, nullptr);
+      if (talk) {
+        const char nonsense[] = "\x16\x03\x03\x00\x02\x02";
+        static_cast<void>(::write(peer, nonsense, sizeof nonsense));
+      }
+      ::close(peer);
+    });
+    NtsKeyExchangeOptions options;
+    options.name = test::NtsChronydServer::kName;
+    options.address = platform::NetAddress::V4(address.sin_addr.s_addr);
+    options.port = ntohs(address.sin_port);
+    NtsClient client;
+    NtsAssociation association;
+    const auto started = steady_clock::now();
+    EXPECT_EQ(client.KeyExchange(options, &association), platform::TlsError::kHandshake) << talk;
+    EXPECT_LT(steady_clock::now() - started, std::chrono::seconds(2)) << talk;
+    EXPECT_TRUE(association.cookies.empty()) << talk;
+    server.join();
+    ::close(listener);
+  }
 }
 
 TEST(NtsAgainstChronyd, KernelStampKeepsAFakedClocksOffset) {
