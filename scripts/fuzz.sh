@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-}
-declare -A runs=([ini]=600000 [settings]=30000 [sntp_reply]=20000000 [server_list]=800000)
+declare -A runs=([ini]=600000 [settings]=30000 [sntp_reply]=20000000 [server_list]=800000
+  [nts_records]=8000000 [nts_reply]=1500000)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
@@ -15,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 
 passed=0
 failed=0
-for target in ini settings sntp_reply server_list; do
+for target in ini settings sntp_reply server_list nts_records nts_reply; do
   corpus="$work/$target"
   mkdir -p "$corpus"
   for seed in tests/fuzz/corpus/"$target"/*; do

@@ -30,7 +30,7 @@ Bytes Filled(size_t size, uint8_t value) {
 // A server's reply, as a test server seals it: header, unique identifier, then the
 // authenticator whose encrypted part holds the new cookies. Each step can be spoiled before
 // sealing or after.
-struct ReplyParts {
+struct ReplyPieces {
   Bytes header;
   NtsUniqueId uniqueId{};
   Bytes cookieField;  // the encrypted part's plaintext
@@ -40,21 +40,21 @@ struct ReplyParts {
   bool authenticator = true;
 };
 
-Bytes Seal(const ReplyParts& parts) {
-  Bytes out = parts.header;
-  Bytes id(parts.uniqueId.begin(), parts.uniqueId.end());
-  if (!parts.uniqueIdAfterAuthenticator) PutField(out, nts_field::kUniqueId, id);
-  if (parts.authenticator) {
+Bytes Seal(const ReplyPieces& pieces) {
+  Bytes out = pieces.header;
+  Bytes id(pieces.uniqueId.begin(), pieces.uniqueId.end());
+  if (!pieces.uniqueIdAfterAuthenticator) PutField(out, nts_field::kUniqueId, id);
+  if (pieces.authenticator) {
     Bytes sealed;
-    EXPECT_FALSE(platform::SivSeal(parts.key, parts.nonce, out, parts.cookieField, &sealed));
+    EXPECT_FALSE(platform::SivSeal(pieces.key, pieces.nonce, out, pieces.cookieField, &sealed));
     Bytes body;
-    Put16(body, parts.nonce.size());
+    Put16(body, pieces.nonce.size());
     Put16(body, sealed.size());
-    body.insert(body.end(), parts.nonce.begin(), parts.nonce.end());
+    body.insert(body.end(), pieces.nonce.begin(), pieces.nonce.end());
     body.insert(body.end(), sealed.begin(), sealed.end());
     PutField(out, nts_field::kAuthenticator, body);
   }
-  if (parts.uniqueIdAfterAuthenticator) PutField(out, nts_field::kUniqueId, id);
+  if (pieces.uniqueIdAfterAuthenticator) PutField(out, nts_field::kUniqueId, id);
   return out;
 }
 
@@ -68,19 +68,19 @@ class NtsReply : public testing::Test {
     std::copy_n(&request[kNtpTransmitOffset], 8, sent.begin());
   }
 
-  ReplyParts Good() const {
-    ReplyParts parts;
-    parts.header.assign(48, 0);
-    parts.header[0] = (4 << 3) | 4;
-    parts.header[1] = 2;
-    std::copy(sent.begin(), sent.end(), parts.header.begin() + kNtpOriginateOffset);
-    NtpTimestamp{t1.Value() + (uint64_t{3} << 24)}.ToWire(&parts.header[kNtpReceiveOffset]);
-    NtpTimestamp{t1.Value() + (uint64_t{3} << 24) + 100}.ToWire(&parts.header[kNtpTransmitOffset]);
-    parts.uniqueId = uniqueId;
-    parts.key = key;
-    PutField(parts.cookieField, nts_field::kCookie, Filled(100, 0xD1));
-    PutField(parts.cookieField, nts_field::kCookie, Filled(100, 0xD2));
-    return parts;
+  ReplyPieces Good() const {
+    ReplyPieces pieces;
+    pieces.header.assign(48, 0);
+    pieces.header[0] = (4 << 3) | 4;
+    pieces.header[1] = 2;
+    std::copy(sent.begin(), sent.end(), pieces.header.begin() + kNtpOriginateOffset);
+    NtpTimestamp{t1.Value() + (uint64_t{3} << 24)}.ToWire(&pieces.header[kNtpReceiveOffset]);
+    NtpTimestamp{t1.Value() + (uint64_t{3} << 24) + 100}.ToWire(&pieces.header[kNtpTransmitOffset]);
+    pieces.uniqueId = uniqueId;
+    pieces.key = key;
+    PutField(pieces.cookieField, nts_field::kCookie, Filled(100, 0xD1));
+    PutField(pieces.cookieField, nts_field::kCookie, Filled(100, 0xD2));
+    return pieces;
   }
 
   std::error_code Take(const Bytes& datagram, std::vector<Bytes>* cookies) const {
@@ -99,18 +99,18 @@ class NtsReply : public testing::Test {
 TEST_F(NtsReply, OnlyAnAuthenticReplyToThisRequestGivesATime) {
   const auto flip = [](size_t at) { return [at](Bytes& b) { b[at] ^= 0x01; }; };
   const auto kiss = [](const char* code) {
-    return [code](ReplyParts& p) {
+    return [code](ReplyPieces& p) {
       p.header[1] = 0;
       std::copy_n(code, 4, &p.header[kNtpReferenceIdOffset]);
     };
   };
-  const auto none = [](ReplyParts&) {};
+  const auto none = [](ReplyPieces&) {};
   const auto untouched = [](Bytes&) {};
   // Offsets in the good reply: header 0..47, identifier field 48..83, authenticator field
   // 84.. (its nonce from 92, the tag from 108, the sealed cookies from 124).
   struct Case {
     const char* name;
-    std::function<void(ReplyParts&)> before;
+    std::function<void(ReplyPieces&)> before;
     std::function<void(Bytes&)> after;
     std::error_code code;
     size_t cookies;
@@ -125,42 +125,42 @@ TEST_F(NtsReply, OnlyAnAuthenticReplyToThisRequestGivesATime) {
       {"authenticator nonce flipped", none, flip(92 + 2), NtsError::kNotAuthenticated, 0},
       {"tag flipped", none, flip(108 + 15), NtsError::kNotAuthenticated, 0},
       {"sealed cookie flipped", none, flip(124 + 60), NtsError::kNotAuthenticated, 0},
-      {"another request's identifier", [](ReplyParts& p) { p.uniqueId[0] ^= 0xFF; }, untouched,
+      {"another request's identifier", [](ReplyPieces& p) { p.uniqueId[0] ^= 0xFF; }, untouched,
        NtsError::kUniqueIdMismatch, 0},
-      {"sealed with another key", [](ReplyParts& p) { p.key[31] ^= 0x80; }, untouched,
+      {"sealed with another key", [](ReplyPieces& p) { p.key[31] ^= 0x80; }, untouched,
        NtsError::kNotAuthenticated, 0},
       {"identifier outside the authenticated part",
-       [](ReplyParts& p) { p.uniqueIdAfterAuthenticator = true; }, untouched,
+       [](ReplyPieces& p) { p.uniqueIdAfterAuthenticator = true; }, untouched,
        NtsError::kUniqueIdUnprotected, 0},
-      {"no authenticator", [](ReplyParts& p) { p.authenticator = false; }, untouched,
+      {"no authenticator", [](ReplyPieces& p) { p.authenticator = false; }, untouched,
        NtsError::kNotAuthenticated, 0},
       {"RATE without authentication",
-       [&](ReplyParts& p) {
+       [&](ReplyPieces& p) {
          kiss("RATE")(p);
          p.authenticator = false;
        },
        untouched, NtsError::kNotAuthenticated, 0},
       {"DENY without authentication",
-       [&](ReplyParts& p) {
+       [&](ReplyPieces& p) {
          kiss("DENY")(p);
          p.authenticator = false;
        },
        untouched, NtsError::kNotAuthenticated, 0},
       {"RATE authenticated is obeyed", kiss("RATE"), untouched, NtpError::kKissRate, 0},
       {"NTSN with our identifier",
-       [&](ReplyParts& p) {
+       [&](ReplyPieces& p) {
          kiss("NTSN")(p);
          p.authenticator = false;
        },
        untouched, NtsError::kNak, 0},
       {"NTSN with another identifier",
-       [&](ReplyParts& p) {
+       [&](ReplyPieces& p) {
          kiss("NTSN")(p);
          p.authenticator = false;
          p.uniqueId[3] ^= 1;
        },
        untouched, NtsError::kUniqueIdMismatch, 0},
-      {"authenticated but unsynchronised", [](ReplyParts& p) { p.header[0] |= 0xC0; }, untouched,
+      {"authenticated but unsynchronised", [](ReplyPieces& p) { p.header[0] |= 0xC0; }, untouched,
        NtpError::kLeapAlarm, 0},
       {"datagram cut short", none, [](Bytes& b) { b.resize(b.size() - 8); }, NtsError::kTruncated,
        0},
@@ -176,9 +176,9 @@ TEST_F(NtsReply, OnlyAnAuthenticReplyToThisRequestGivesATime) {
       {"shorter than a header", none, [](Bytes& b) { b.resize(47); }, NtpError::kShortReply, 0},
   };
   for (const Case& c : cases) {
-    ReplyParts parts = Good();
-    c.before(parts);
-    Bytes datagram = Seal(parts);
+    ReplyPieces pieces = Good();
+    c.before(pieces);
+    Bytes datagram = Seal(pieces);
     c.after(datagram);
     std::vector<Bytes> cookies;
     const std::error_code error = Take(datagram, &cookies);

@@ -27,7 +27,7 @@ TEST(NtsKeRequest, AsksForNtpV4WithAesSivAndEnds) {
 
 TEST(NtsKeReplies, EachRecordAsTheClientMustTakeIt) {
   using namespace nts_record;
-  struct Parts {
+  struct Pieces {
     Bytes protocol = {0, 0};
     Bytes aead = {0, 15};
     int cookies = 8;
@@ -36,28 +36,28 @@ TEST(NtsKeReplies, EachRecordAsTheClientMustTakeIt) {
   };
   struct Case {
     const char* name;
-    std::function<void(Parts&)> change;
+    std::function<void(Pieces&)> change;
     std::error_code code;
   };
   const auto extra = [](uint16_t type, Bytes body) {
-    return [type, body](Parts& p) { Record(p.extra, type, body); };
+    return [type, body](Pieces& p) { Record(p.extra, type, body); };
   };
   const Case cases[] = {
-      {"good", [](Parts&) {}, {}},
-      {"no AEAD record", [](Parts& p) { p.aead.clear(); }, NtsError::kNoAead},
+      {"good", [](Pieces&) {}, {}},
+      {"no AEAD record", [](Pieces& p) { p.aead.clear(); }, NtsError::kNoAead},
       {"another AEAD",
-       [](Parts& p) {
+       [](Pieces& p) {
          p.aead = {0, 16};
        },
        NtsError::kNoAead},
-      {"no next protocol", [](Parts& p) { p.protocol.clear(); }, NtsError::kNoNextProtocol},
+      {"no next protocol", [](Pieces& p) { p.protocol.clear(); }, NtsError::kNoNextProtocol},
       {"another next protocol",
-       [](Parts& p) {
+       [](Pieces& p) {
          p.protocol = {0x80, 0};
        },
        NtsError::kNoNextProtocol},
       {"odd next protocol body",
-       [](Parts& p) {
+       [](Pieces& p) {
          p.protocol = {0, 0, 0};
        },
        NtsError::kMalformed},
@@ -65,26 +65,26 @@ TEST(NtsKeReplies, EachRecordAsTheClientMustTakeIt) {
       {"warning record", extra(kCritical | kWarning, {0, 1}), NtsError::kServerWarning},
       {"unknown critical record", extra(kCritical | 0x4321, {1, 2, 3}), NtsError::kUnknownCritical},
       {"unknown record, not critical", extra(0x4321, {1, 2, 3}), {}},
-      {"no cookie", [](Parts& p) { p.cookies = 0; }, NtsError::kNoCookies},
+      {"no cookie", [](Pieces& p) { p.cookies = 0; }, NtsError::kNoCookies},
       {"empty cookie", extra(kNewCookie, {}), NtsError::kMalformed},
       {"cookie too long", extra(kNewCookie, Bytes(257, 1)), NtsError::kMalformed},
       {"port record of one byte", extra(kPort, {1}), NtsError::kMalformed},
       {"server name with a NUL", extra(kServer, {'a', 0, 'b'}), NtsError::kMalformed},
-      {"no end of message", [](Parts& p) { p.end = false; }, NtsError::kTruncated},
+      {"no end of message", [](Pieces& p) { p.end = false; }, NtsError::kTruncated},
   };
   for (const Case& c : cases) {
-    Parts parts;
-    c.change(parts);
+    Pieces pieces;
+    c.change(pieces);
     Bytes message;
-    if (!parts.protocol.empty()) Record(message, kCritical | kNextProtocol, parts.protocol);
-    if (!parts.aead.empty()) Record(message, kAead, parts.aead);
-    for (int i = 0; i < parts.cookies; ++i) Record(message, kNewCookie, Bytes(100, uint8_t(i)));
-    message.insert(message.end(), parts.extra.begin(), parts.extra.end());
-    if (parts.end) Record(message, kCritical | kEndOfMessage, {});
+    if (!pieces.protocol.empty()) Record(message, kCritical | kNextProtocol, pieces.protocol);
+    if (!pieces.aead.empty()) Record(message, kAead, pieces.aead);
+    for (int i = 0; i < pieces.cookies; ++i) Record(message, kNewCookie, Bytes(100, uint8_t(i)));
+    message.insert(message.end(), pieces.extra.begin(), pieces.extra.end());
+    if (pieces.end) Record(message, kCritical | kEndOfMessage, {});
     NtsKeReply reply;
     const std::error_code error = ParseNtsKeReply(message, &reply);
     EXPECT_EQ(error, c.code) << c.name << ": " << error.message();
-    EXPECT_EQ(NtsKeMessageLength(message).has_value(), parts.end) << c.name;
+    EXPECT_EQ(NtsKeMessageLength(message).has_value(), pieces.end) << c.name;
     if (!c.code) {
       ASSERT_EQ(reply.cookies.size(), 8u) << c.name;
       EXPECT_EQ(reply.cookies[7], Bytes(100, 7)) << c.name;
