@@ -16,6 +16,7 @@ packages=(
   kwin-wayland plasma-wayland-protocols
   rtkit polkitd
   libgnutls28-dev openssl
+  mutter gnome-shell pipewire wireplumber libpipewire-0.3-dev python3-gi
 )
 
 missing=()
