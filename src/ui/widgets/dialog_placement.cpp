@@ -13,6 +13,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 
 #include "gtk-shell-dialog-client-protocol.h"
@@ -119,6 +120,8 @@ class DialogWord : public QObject {
     } else if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed() &&
                m_said == nullptr) {
       Say();
+    } else if (watched == m_dialog && event->type() == QEvent::WindowActivate) {
+      Placed();
     } else if (watched == m_dialog && event->type() == QEvent::Hide) {
       Forget();
     }
@@ -136,23 +139,36 @@ class DialogWord : public QObject {
     GtkShell::Instance().Flush();
     const auto* asDialog = qobject_cast<QDialog*>(m_dialog);
     if (asDialog != nullptr && asDialog->isModal()) return;
-    // Its first picture goes out while this expose is handled; once that is on its way, the
-    // window is placed and may be an ordinary one again.
-    QTimer::singleShot(0, this, [this, said = m_said] {
-      if (m_said != said) return;
-      gtk_surface1_unset_modal(said);
-      GtkShell::Instance().Flush();
+    // The compositor places a window when it first shows it, which may be a refresh or more
+    // after its first picture arrived; it gives it the focus after that. So the first
+    // activation says it has been placed; a window denied the focus waits a moment instead.
+    m_awaitingPlace = true;
+    QTimer::singleShot(kPlacedAtLatest, this, [this, said = m_said] {
+      if (m_said == said) Placed();
     });
+  }
+
+  // Once placed, a modeless dialog is an ordinary window again: it moves on its own and
+  // leaves its parent undimmed.
+  void Placed() {
+    if (!m_awaitingPlace || m_said == nullptr) return;
+    m_awaitingPlace = false;
+    gtk_surface1_unset_modal(m_said);
+    GtkShell::Instance().Flush();
   }
 
   void Forget() {
     GtkShell::Instance().Release(m_said);
     m_said = nullptr;
+    m_awaitingPlace = false;
   }
+
+  static constexpr std::chrono::milliseconds kPlacedAtLatest{1000};
 
   QWidget* m_dialog;
   QPointer<QWindow> m_window;
   gtk_surface1* m_said = nullptr;
+  bool m_awaitingPlace = false;
 };
 
 }  // namespace
