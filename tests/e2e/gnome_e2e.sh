@@ -120,6 +120,8 @@ stage() {  # stage NAME LANGUAGE(0 en, 1 zh) ENVIRONMENT...: the program started
     mkdir -p "$shots"
     sleep 0.5
     grab_output "$shots/gnome_main_$l.png" "$wx" "$wy" 640 600 || true
+    # The top bar's left half: the focused program's name and icon, as the shell found them.
+    grab_output "$shots/gnome_topbar_$l.png" 0 0 640 32 || true
   fi
 
   # A drag from the surface moves the window by exactly the pointer's way.
