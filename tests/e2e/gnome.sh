@@ -8,6 +8,7 @@
 
 readonly SW=1280 SH=1024
 runtime="$work/runtime"
+driver_pid="" shell_pid="" wireplumber_pid="" pipewire_pid="" bus_pid="" system_bus_pid=""
 home="$work/home"
 display=gnome-e2e
 
@@ -86,12 +87,22 @@ start_gnome() {
   install_extension
   "${user[@]}" dbus-daemon --nofork --session --address="unix:path=$runtime/bus" \
     >"$work/bus.log" 2>&1 &
+  bus_pid=$!
   # The shell asks the system bus for logind, accounts and the like; none answers here.
   "${user[@]}" dbus-daemon --nofork --session --address="unix:path=$runtime/system_bus" \
     >"$work/system_bus.log" 2>&1 &
-  eventually 5 test -S "$runtime/bus" -a -S "$runtime/system_bus" || true
+  system_bus_pid=$!
+  check "the session and system buses listen" \
+    eventually 10 test -S "$runtime/bus" -a -S "$runtime/system_bus"
+  # WirePlumber links a reader's stream to the screen cast; one started before PipeWire listens,
+  # or with no session bus, ends at once ("Failed to connect to PipeWire"), and then no watch
+  # ever gets a picture.
   "${user[@]}" pipewire >"$work/pipewire.log" 2>&1 &
+  pipewire_pid=$!
+  check "PipeWire listens" eventually 10 test -S "$runtime/pipewire-0"
   "${user[@]}" wireplumber >"$work/wireplumber.log" 2>&1 &
+  wireplumber_pid=$!
+  check "WirePlumber runs beside PipeWire" eventually 10 session_manager_runs
   "${user[@]}" gnome-shell --headless --wayland --virtual-monitor "${SW}x$SH@60" \
     --wayland-display="$display" >"$work/shell.log" 2>&1 &
   shell_pid=$!
@@ -102,6 +113,38 @@ start_gnome() {
   input overview off || true
 }
 
+# WirePlumber is up once it has made its default metadata, with its linking policy.
+session_manager_runs() {
+  kill -0 "$wireplumber_pid" 2>/dev/null &&
+    "${user[@]}" pw-cli ls Metadata 2>/dev/null | grep -q 'metadata.name = "default"'
+}
+
+# The desktop ended in order, each part waited for (10 s at most, then killed, and said so):
+# the driver, which ends its sessions first (the shell's own end hangs on one still open), the
+# shell with its Xwayland, then PipeWire, WirePlumber and the buses.
+stop_gnome() {
+  local pid what started=$SECONDS
+  [[ -n "$driver_pid$shell_pid$wireplumber_pid$pipewire_pid$bus_pid$system_bus_pid" ]] ||
+    return 0
+  if [[ -n "$driver_pid" ]] && kill -0 "$driver_pid" 2>/dev/null; then
+    input quit >/dev/null || true
+  fi
+  { exec 7>&- 8<&-; } 2>/dev/null
+  for pid in "$driver_pid" "$shell_pid" "$wireplumber_pid" "$pipewire_pid" "$bus_pid" \
+    "$system_bus_pid"; do
+    [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null || continue
+    [[ $pid == "$driver_pid" ]] || kill "$pid" 2>/dev/null || true
+    if ! eventually 10 not kill -0 "$pid" 2>/dev/null; then
+      what=$(ps -o comm= -p "$pid" || true)
+      echo "  ${what:-$pid} did not end in 10 s; killed"
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+  done
+  driver_pid="" shell_pid="" wireplumber_pid="" pipewire_pid="" bus_pid="" system_bus_pid=""
+  echo "  the desktop stopped in $((SECONDS - started)) s"
+}
+
 # One pointer and keyboard for the whole run, as a person has: steps go to it a line at a
 # time, and each line is answered.
 start_driver() {
@@ -109,6 +152,7 @@ start_driver() {
   mkfifo -m 666 "$work/steps" "$work/answers"
   "${user[@]}" /usr/bin/python3 "$work/gnome_driver.py" <"$work/steps" >"$work/answers" \
     2>>"$work/driver.log" &
+  driver_pid=$!
   exec 7>"$work/steps" 8<"$work/answers"
   # A driver that ended is a failed step, not the end of the script.
   trap '' PIPE

@@ -13,6 +13,7 @@ standard input and each is answered with one line, "done", a value, or "error: .
   windows         the windows as JSON: title, app id, WM class, x, y, width, height
   shot FILE [X Y W H]
   overview off
+  quit            the sessions ended, then the driver (as at the end of its input)
 """
 import json
 import sys
@@ -77,6 +78,23 @@ class Desktop:
         self.keysym(KEYSYMS['Shift_L'], True)
         self.keysym(KEYSYMS['Shift_L'], False)
         self.x = self.y = 0
+
+    def close(self):
+        # Ended here, while the shell runs: gnome-shell 43 told to end (TERM) with its sessions
+        # still open, or still closing those of a caller and a bus that just went away, was
+        # seen to spin in its shutdown and never end.
+        closed = []
+        sub = BUS.signal_subscribe('org.gnome.Mutter.RemoteDesktop',
+                                   'org.gnome.Mutter.RemoteDesktop.Session', 'Closed', self.rd,
+                                   None, Gio.DBusSignalFlags.NONE, lambda *_: closed.append(1))
+        self.session('Stop')
+        ctx = GLib.MainContext.default()
+        end = time.monotonic() + 5
+        while not closed and time.monotonic() < end:
+            ctx.iteration(False) or time.sleep(0.01)
+        BUS.signal_unsubscribe(sub)
+        if not closed:
+            raise RuntimeError('the remote desktop session did not close')
 
     def session(self, method, args=None):
         call('org.gnome.Mutter.RemoteDesktop', self.rd, 'org.gnome.Mutter.RemoteDesktop.Session',
@@ -192,6 +210,8 @@ def main():
     for line in sys.stdin:
         words = line.split()
         answer = 'done'
+        if words == ['quit']:
+            break
         try:
             i = 0
             while i < len(words):
@@ -244,6 +264,17 @@ def main():
         except (GLib.Error, RuntimeError, ValueError, IndexError) as e:
             answer = 'error: ' + str(e).replace('\n', ' ')
         print(answer, flush=True)
+    try:
+        if area:
+            area.stop()
+        desktop.close()
+        answer = 'done'
+    except (GLib.Error, RuntimeError) as e:
+        answer = 'error: ' + str(e).replace('\n', ' ')
+    try:
+        print(answer, flush=True)
+    except BrokenPipeError:
+        pass
 
 
 if __name__ == '__main__':

@@ -14,7 +14,7 @@ if [[ $(id -u) -ne 0 ]]; then
   echo "needs root: to run the desktop as an unprivileged user in network and mount namespaces"
   exit 77
 fi
-for tool in gnome-shell pipewire wireplumber dbus-daemon Xwayland convert setpriv unshare; do
+for tool in gnome-shell pipewire wireplumber pw-cli dbus-daemon Xwayland convert setpriv unshare; do
   command -v "$tool" >/dev/null || { echo "missing $tool"; exit 77; }
 done
 [[ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ]] ||
@@ -22,10 +22,31 @@ done
 /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || { echo "missing python3-gi"; exit 77; }
 # No network: the run at start fails at once and asks, which gives the prompt to close. mutter
 # writes its Xwayland socket into /tmp/.X11-unix and aborts where it may not: a private one.
+# The stage is the first process of a PID namespace of its own, so that nothing it started
+# outlives it however it ends (the desktop's programs run as another user, in sessions and
+# process groups of their own). unshare ignores TERM: this shell stays to pass it on to the
+# stage, and its own end (a time-out's KILL) ends unshare, which ends the stage and with it the
+# namespace.
 if [[ -z "${VANTOREL_E2E_OWN_NET:-}" ]]; then
-  unshare --net --mount true 2>/dev/null || { echo "no network and mount namespaces"; exit 77; }
-  VANTOREL_E2E_OWN_NET=1 exec unshare --net --mount --propagation private bash "$0" "$@"
+  unshare --net --mount --pid --fork --mount-proc true 2>/dev/null ||
+    { echo "no network, mount and PID namespaces"; exit 77; }
+  VANTOREL_E2E_OWN_NET=1 VANTOREL_E2E_OWN_PIDS=1 setpriv --pdeathsig KILL \
+    unshare --net --mount --pid --kill-child --mount-proc --propagation private \
+    bash "$0" "$@" &
+  ns=$!
+  trap 'kill -TERM $(cat /proc/$ns/task/$ns/children 2>/dev/null) 2>/dev/null' TERM INT HUP
+  status=0
+  wait "$ns" || status=$?
+  while ((status > 128)) && kill -0 "$ns" 2>/dev/null; do
+    status=0
+    wait "$ns" || status=$?
+  done
+  exit "$status"
 fi
+# The namespace's first process takes no signal it has no handler for.
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
 mount -t tmpfs -o mode=1777 e2e-x11 /tmp/.X11-unix
 
 work=$(mktemp -d)
@@ -33,10 +54,11 @@ source "$(dirname "$0")/gnome.sh"
 cleanup() {
   # What the program and the shell said last, where a check failed.
   if ((failures > 0)); then
-    sed 's/^/  app: /' "$work/app.log" 2>/dev/null | tail -n 20
-    grep -v -e '^$' "$work/driver.log" 2>/dev/null | sed 's/^/  driver: /' | tail -n 5
+    # (a step that fails here must not end the trap before the desktop is stopped)
+    sed 's/^/  app: /' "$work/app.log" 2>/dev/null | tail -n 20 || true
+    grep -v -e '^$' "$work/driver.log" 2>/dev/null | sed 's/^/  driver: /' | tail -n 5 || true
   fi
-  exec 7>&- 8<&- 2>/dev/null || true
+  stop_gnome
   e2e_cleanup
 }
 trap cleanup EXIT
@@ -56,7 +78,7 @@ start_as_user() {  # start_as_user FOLDER SETTINGS [NAME=VALUE...]
   printf '%b' "$2" >"$app/Setting.ini"
   chown -R nobody: "$app"
   shift 2
-  "${user[@]}" env "$@" "$app/vantorel" >>"$work/app.log" 2>&1 &
+  "${user[@]}" env "$@" "$app/vantorel" >>"$work/app.log" 2>&1 7>&- 8<&- &
   app_pid=$!
 }
 
@@ -181,11 +203,15 @@ stage() {  # stage NAME LANGUAGE(0 en, 1 zh) ENVIRONMENT...: the program started
   # a watch: the key again, as the window says. So is one the watch could not read. A frame
   # read must be right.
   local try before status line was_cut right=0 cut=0 unread=0 wrong=0 node
+  # The keys go to the window with the focus: after the help closed, under Xwayland, the shell
+  # at times gave it to none, and Return went nowhere. A person clicks the window first (a
+  # quick click on its surface is no drag).
+  click_at $((wx + 300)) $((wy + 20))
   node=$(input area $((wx + 156 - 8)) $((wy + 334 - 8)) 16 16 || true)
   for try in $(seq 1 "$frame_tries"); do
     rm -f "$runtime/watch.ready"
     "${user[@]}" "$work/pw_watch" --node "$node" --at 8,8 --timeout 10 \
-      --ready-file "$runtime/watch.ready" >"$work/watch.out" 2>"$work/watch.err" &
+      --ready-file "$runtime/watch.ready" >"$work/watch.out" 2>"$work/watch.err" 7>&- 8<&- &
     local watch_pid=$!
     before=$(cuts)
     status=0
@@ -195,6 +221,8 @@ stage() {  # stage NAME LANGUAGE(0 en, 1 zh) ENVIRONMENT...: the program started
     else
       kill "$watch_pid" 2>/dev/null || true
       wait "$watch_pid" 2>/dev/null || status=3
+      echo "pw_watch: its stream did not start in 5 s (WirePlumber $(kill -0 "$wireplumber_pid" \
+        2>/dev/null && echo runs || echo ended))" >>"$work/watch.err"
     fi
     was_cut=0
     ((status != 0)) && eventually 3 cut_since "$before" && was_cut=1
@@ -242,5 +270,8 @@ xdisplay=$(find /tmp/.X11-unix -maxdepth 1 -type s -name 'X*' -printf '%f\n' | h
 xauth=$(find "$runtime" -maxdepth 1 -name '.mutter-Xwaylandauth.*' | head -n 1)
 check "the shell's Xwayland listens (${xdisplay:-none})" test -n "$xdisplay"
 stage xwayland 1 QT_QPA_PLATFORM=xcb DISPLAY=":${xdisplay#X}" XAUTHORITY="$xauth"
+stop_gnome
+left=$(own_processes nobody || true)
+check "nothing of the desktop is left once it stopped${left:+: $left}" test -z "$left"
 echo "  the stage took $((SECONDS - started)) s"
 e2e_finish
