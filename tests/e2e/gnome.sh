@@ -73,6 +73,14 @@ INI
   cp "$program" "$home/.local/bin/vantorel"
   cp "$(dirname "${BASH_SOURCE[0]}")/../../packaging/org.vantorel.Vantorel.desktop" \
     "$home/.local/share/applications/"
+  # Its icon in the sizes the package installs (drawn by the build beside the program).
+  local icon size
+  for icon in "$(dirname "$program")"/skins/vantorel-*.png; do
+    size=${icon##*-}
+    size=${size%.png}
+    mkdir -p "$home/.local/share/icons/hicolor/${size}x$size/apps"
+    cp "$icon" "$home/.local/share/icons/hicolor/${size}x$size/apps/vantorel.png"
+  done
   chown -R nobody: "$home"
 }
 

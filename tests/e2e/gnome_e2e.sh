@@ -142,9 +142,18 @@ stage() {  # stage NAME LANGUAGE(0 en, 1 zh) ENVIRONMENT...: the program started
     mkdir -p "$shots"
     sleep 0.5
     grab_output "$shots/gnome_main_$l.png" "$wx" "$wy" 640 600 || true
-    # The top bar's left half: the focused program's name and icon, as the shell found them.
-    grab_output "$shots/gnome_topbar_$l.png" 0 0 640 32 || true
   fi
+  # The top bar's left half: the focused program's name and icon, as the shell found them. The
+  # shell draws an application's icon there in grey; ours is a filled rounded square (about a
+  # third of the 24 x 24 cell beside "Activities" mid-grey), the generic one thin white lines
+  # (a twentieth).
+  local bar="$work/topbar_$l.png" grey
+  grab_output "$bar" 0 0 640 32 || true
+  grey=$(convert "$bar" -crop 24x24+128+4 +repage -colorspace gray \
+    -fx '(u>0.16&&u<0.63)?1:0' -format '%[fx:int(100*mean)]' info: 2>/dev/null || echo 0)
+  check "$name: the top bar shows the program's own icon ($grey % of its cell mid-grey)" \
+    test "$grey" -ge 15
+  [[ -z "$shots" ]] || cp "$bar" "$shots/gnome_topbar_$l.png" 2>/dev/null || true
 
   # A drag from the surface moves the window by exactly the pointer's way.
   input move $((wx + 300)) $((wy + 20)) sleep 150 drag 100 50 >/dev/null
