@@ -289,18 +289,25 @@ QImage StateLabel() {
   QImage image = Canvas(spec.width, spec.height);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  const QString texts[4] = {W(words::kNotCalibrated, 0), W(words::kCalibrated, 0),
-                            W(words::kNotCalibrated, 1), W(words::kCalibrated, 1)};
+  const QString texts[6] = {W(words::kNotCalibrated, 0), W(words::kCalibrated, 0),
+                            W(words::kAuthenticated, 0), W(words::kNotCalibrated, 1),
+                            W(words::kCalibrated, 1),    W(words::kAuthenticated, 1)};
   const FrameSize size = FrameOf(kStateLabel);
   for (int f = 0; f < spec.frames; ++f) {
     const QRectF frame(f * size.width, 0, size.width, size.height);
     p.fillRect(frame, QColor(30, 37, 45));
-    const bool calibrated = f % 2 == 1;
+    const bool calibrated = f % 3 != 0;
     p.setPen(Qt::NoPen);
     p.setBrush(calibrated ? kAccentLight : kWarn);
     p.drawEllipse(QPointF(frame.left() + 12, 13), 5, 5);
-    Text(p, frame.adjusted(22, 0, 0, 0), texts[f], SkinFont(f / 2, 13, true), kText,
+    Text(p, frame.adjusted(22, 0, 0, 0), texts[f], SkinFont(f / 3, 13, true), kText,
          Qt::AlignLeft | Qt::AlignVCenter);
+    // Authenticated: a ring round the dot, a seal of sorts, beside the words.
+    if (f % 3 == 2) {
+      p.setPen(QPen(kAccentLight, 1.5));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QPointF(frame.left() + 12, 13), 8, 8);
+    }
   }
   return Opaque(image);
 }

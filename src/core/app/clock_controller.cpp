@@ -6,11 +6,28 @@
 #include "core/timezone/zone_time.h"
 
 namespace vantorel {
+namespace {
+
+std::unique_ptr<SntpExchange> OwnExchange(const std::filesystem::path& settingsFile) {
+#if defined(_WIN32)
+  // No TLS library in this build yet: plain SNTP, as always.
+  (void)settingsFile;
+  return std::make_unique<ParallelSntp>();
+#else
+  // Beside the settings: where the user's own files are kept and the program may write.
+  NtsSetup nts;
+  if (!settingsFile.empty()) nts.stateFile = NtsStateFileBeside(settingsFile);
+  return std::make_unique<ParallelSntp>(platform::SystemClock(), platform::SystemNameResolver(),
+                                        nts);
+#endif
+}
+
+}  // namespace
 
 ClockController::ClockController(HourlySchedule& schedule, ControllerServices services)
     : m_schedule(schedule),
       m_services(std::move(services)),
-      m_ownSntp(m_services.sntp != nullptr ? nullptr : std::make_unique<ParallelSntp>()),
+      m_ownSntp(m_services.sntp != nullptr ? nullptr : OwnExchange(m_services.settingsFile)),
       m_engine(m_offsets, *m_services.clock),
       m_run(*this, m_services.sntp != nullptr ? *m_services.sntp : *m_ownSntp, *m_services.network,
             *m_services.clock, *m_services.hostZone),
@@ -248,7 +265,10 @@ bool ClockController::RunPrompt(Language) {
 void ClockController::SetCorrection(std::optional<int64_t> correction) {
   m_offsets.SetCorrection(correction);
   m_engine.ResendDate();
-  Post(CalibratedShown{correction.has_value()});
+  Post(CalibratedShown{correction.has_value(), correction.has_value() && m_authenticated});
+}
+void ClockController::SetAuthenticated(bool authenticated) {
+  m_authenticated = authenticated;
 }
 void ClockController::StartClock() {
   m_engine.Start();

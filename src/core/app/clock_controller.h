@@ -106,6 +106,7 @@ class ClockController final : public CalibrationHost, public ClockListener, publ
   void SetProgressMode(RunHealth mode) override;
   bool RunPrompt(Language language) override;
   void SetCorrection(std::optional<int64_t> correction) override;
+  void SetAuthenticated(bool authenticated) override;
   void StartClock() override;
   void StopClock() override;
   void SaveSettings(const SettingsRecord& record) override;
@@ -127,6 +128,7 @@ class ClockController final : public CalibrationHost, public ClockListener, publ
   ControllerServices m_services;
   std::unique_ptr<SntpExchange> m_ownSntp;
   std::atomic<bool> m_shutDown{false};
+  std::atomic<bool> m_authenticated{false};  // the run's last word, for the label
   ViewEventQueue m_events;
 
   mutable std::mutex m_mutex;  // everything below, up to the offsets

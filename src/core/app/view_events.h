@@ -21,6 +21,7 @@ struct LanguageShown {
 };
 struct CalibratedShown {
   bool calibrated;
+  bool authenticated = false;  // every offset of the correction came with NTS
 };
 struct ProgressRange {
   int lower;

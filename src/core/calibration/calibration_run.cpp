@@ -184,14 +184,25 @@ CalibrationOutcome CalibrationRun::Run() {
   double highest = -lowest;
   double longest = 0.0;
   std::optional<size_t> firstGood;  // the earliest name in the order that gave an offset
+  int authenticated = 0;            // offsets from NTS replies
+  // Per name of the order: offsets taken, of them authenticated, replies refused or failed.
+  struct NameTally {
+    int offsets = 0;
+    int authenticated = 0;
+    int failed = 0;
+  };
   m_host.SetProgressRange(0, total);
   m_host.SetProgressPos(0);
 
   const auto order = RunOrder();
+  std::vector<NameTally> tally(order.size());
   std::vector<Target> targets;
   size_t resolved = 0;  // names of the order looked up so far
   if (m_network.IsConnected()) {
     m_pacing.UseServerList(ListText(m_servers));
+    std::vector<std::string> names;
+    for (const auto& entry : order) names.push_back(entry.first);
+    m_sntp.KeepOnly(names);
     // A run waits for an address to come free for as long as the spacing at most; a longer
     // wait (after a RATE) is a later run's.
     const auto waitable = [&](const Target& t, TimePoint now) {
@@ -277,12 +288,18 @@ CalibrationOutcome CalibrationRun::Run() {
           highest = std::max(highest, outcome.result.clockOffset);
           longest = std::max(longest, outcome.result.roundTripDelay);
           ++successes;
+          ++tally[target.name].offsets;
+          if (outcome.authenticated) {
+            ++authenticated;
+            ++tally[target.name].authenticated;
+          }
           target.failures = 0;
           if (!firstGood || target.name < *firstGood) firstGood = target.name;
           if (successes == kOffsetsPerRun) break;  // exactly twelve, whatever else came
           continue;
         }
         ++failed;
+        ++tally[target.name].failed;
         if (outcome.error == NtpError::kKissRate) {
           m_pacing.RateLimited(target.address, m_sntp.Now());
           target.left = true;
@@ -312,6 +329,15 @@ CalibrationOutcome CalibrationRun::Run() {
 
   CalibrationOutcome outcome;
   if (m_cancel) return outcome;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (tally[i].offsets == 0 && tally[i].failed == 0) continue;
+    const char* how = tally[i].offsets == 0                        ? "no offset"
+                      : tally[i].authenticated == tally[i].offsets ? "authenticated"
+                      : tally[i].authenticated == 0                ? "not authenticated"
+                                                                   : "partly authenticated";
+    platform::Log("server %s: %d offsets, %s; %d failed", order[i].first.c_str(), tally[i].offsets,
+                  how, tally[i].failed);
+  }
   outcome.successes = successes;
   outcome.queries = queries;
   outcome.addresses = static_cast<int>(std::count_if(
@@ -320,14 +346,19 @@ CalibrationOutcome CalibrationRun::Run() {
   if (outcome.calibrated) {
     outcome.correction = static_cast<int64_t>(sum / successes * kUnitsPerSecond);
     outcome.longestDelay = longest;
-    platform::Log("calibrated: %+.3f ms from %d offsets (%+.3f to %+.3f ms), delays up to %.3f ms",
-                  sum / successes * 1e3, successes, lowest * 1e3, highest * 1e3, longest * 1e3);
+    outcome.authenticated = authenticated == successes;
+    platform::Log(
+        "calibrated: %+.3f ms from %d offsets (%+.3f to %+.3f ms), delays up to %.3f ms, %s",
+        sum / successes * 1e3, successes, lowest * 1e3, highest * 1e3, longest * 1e3,
+        outcome.authenticated ? "authenticated" : "not authenticated");
+    m_host.SetAuthenticated(outcome.authenticated);
     m_host.SetCorrection(outcome.correction);
     m_host.StartClock();
     m_host.SetProgressMode(RunHealth::kNormal);
   } else {
     m_host.SetProgressMode(RunHealth::kAlternative);
     if (m_host.RunPrompt(LanguageOf(m_settings.languageIndex))) {
+      m_host.SetAuthenticated(false);
       m_host.SetCorrection(std::nullopt);
       m_host.StartClock();
     } else {

@@ -33,6 +33,8 @@ class CalibrationHost {
   virtual bool RunPrompt(Language language) = 0;
   // The correction in 100 ns units, or none; then the engine starts or stops.
   virtual void SetCorrection(std::optional<int64_t> correction) = 0;
+  // Said before SetCorrection: whether every offset of that correction was authenticated.
+  virtual void SetAuthenticated(bool /*authenticated*/) {}
   virtual void StartClock() = 0;
   virtual void StopClock() = 0;
   virtual void SaveSettings(const SettingsRecord& record) = 0;
@@ -58,6 +60,8 @@ struct CalibrationOutcome {
   int addresses = 0;        // different addresses asked
   int64_t correction = 0;   // 100 ns units, when calibrated
   double longestDelay = 0;  // seconds, of the offsets taken
+  // Every offset averaged came from an authenticated (NTS) reply.
+  bool authenticated = false;
 };
 
 // One calibration run at a time: asks servers until twelve plausible offsets are in, and

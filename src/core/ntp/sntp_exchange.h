@@ -19,6 +19,8 @@ struct SntpOutcome {
   // reply check's or kiss code's NtpError, or another socket error.
   std::error_code error;
   SntpResult result;
+  // The reply carried NTS and its authenticator verified: no one on the path made it.
+  bool authenticated = false;
 };
 
 // Many SNTP requests in flight at once, each to one address, as a calibration run asks them.
@@ -43,6 +45,9 @@ class SntpExchange {
   virtual std::vector<SntpOutcome> Wait(TimePoint until) = 0;
   // Forgets every request in flight: their answers are never read.
   virtual void DropAll() = 0;
+  // The names of the run's list: what is kept for a name no longer in it is forgotten, so a
+  // name removed and added again starts afresh.
+  virtual void KeepOnly(const std::vector<std::string>& /*names*/) {}
   // From another thread: a wait ends at once, and every later call fails or returns at once.
   virtual void Abandon() = 0;
 };

@@ -52,6 +52,8 @@ inline constexpr Words kCaution{
 inline constexpr Box kCautionBox{52, 530, 236, 60};
 inline constexpr Words kNotCalibrated{"Not calibrated", "未校准"};
 inline constexpr Words kCalibrated{"Calibrated", "已校准"};
+// Calibrated, and every offset came with NTS: no one on the path could have set it.
+inline constexpr Words kAuthenticated{"Authenticated", "已认证校准"};
 // Sunday first; the Chinese ones are pictures, the English ones painted.
 inline constexpr std::array<Words, 7> kWeekdays{{
     {"Sunday", "星期日"},
@@ -129,11 +131,11 @@ inline constexpr std::array<HelpSection, 7> kHelpSections{{
     {{"What Vantorel does", "Vantorel 做什么"},
      {"It asks network time servers how far your computer's clock is off, shows the standard "
       "time of your zone and sends that time to your watch through the screen. It never "
-      "changes the computer's clock. It calibrates at start, when you press Update and once an "
-      "hour; after twelve good answers the label says Calibrated.",
+      "changes the computer's clock. It calibrates at start, on Update and hourly; after twelve "
+      "good answers the label says Calibrated, or Authenticated when all came sealed by NTS.",
       "它向网络时间服务器询问电脑时钟的偏差，显示所选时区的标准时间，并通过屏幕把时间传给手表"
       "。它从不改动电脑的时钟。启动时、按“更 新”时以及每小时一次重新校准；十二次有效应答后状态"
-      "显示“已校准”。"}},
+      "显示“已校准”；应答全部经 NTS 认证、途中无法篡改时显示“已认证校准”。"}},
     {{"Setting a watch, step by step", "对表，一步一步"},
      {"1. Wait until the label says Calibrated.\n2. Hold the watch's light sensor flat against "
       "the middle of the black area on the left and keep it still.\n3. Press Calibrate or "

@@ -260,8 +260,10 @@ void MainWindow::ShowWords() {
 }
 
 void MainWindow::ShowStateWords() {
-  m_stateReadable->Announce(SpokenText(
-      m_labelCalibrated ? res::words::kCalibrated : res::words::kNotCalibrated, m_language));
+  m_stateReadable->Announce(SpokenText(m_labelAuthenticated ? res::words::kAuthenticated
+                                       : m_labelCalibrated  ? res::words::kCalibrated
+                                                            : res::words::kNotCalibrated,
+                                       m_language));
 }
 
 // The line a cut frame leaves takes the hint's place for a screen reader too, told at once.
@@ -289,7 +291,7 @@ void MainWindow::LoadBackground(int id) {
   QImage picture = LoadSkin(id);
   if (picture.isNull()) return;
   m_skin = RoundedFace(this, picture, kCorner);
-  DrawStateLabel(m_labelCalibrated);
+  DrawStateLabel(m_labelCalibrated, m_labelAuthenticated);
   if (!m_shaped) {
     CutRoundedShape(this, LogicalSize(m_skin), kCorner);
     m_shaped = true;
@@ -297,13 +299,14 @@ void MainWindow::LoadBackground(int id) {
   update();
 }
 
-void MainWindow::DrawStateLabel(bool calibrated) {
+void MainWindow::DrawStateLabel(bool calibrated, bool authenticated) {
   m_labelCalibrated = calibrated;
+  m_labelAuthenticated = calibrated && authenticated;
   if (m_skin.isNull()) return;
   m_background = m_skin;
   const QImage label = LoadSkin(res::kStateLabel);
   if (label.isNull()) return;
-  m_labelFrame = 2 * IndexOf(m_language) + (calibrated ? 1 : 0);
+  m_labelFrame = 3 * IndexOf(m_language) + (m_labelAuthenticated ? 2 : calibrated ? 1 : 0);
   QPainter painter(&m_background);
   painter.drawImage(
       kLabelAt, label,
@@ -419,8 +422,11 @@ void MainWindow::Show(const ClockFace& face) {
 }
 
 void MainWindow::Show(const CalibratedShown& event) {
-  if (event.calibrated == m_labelCalibrated && m_labelFrame >= 0) return;
-  DrawStateLabel(event.calibrated);
+  if (event.calibrated == m_labelCalibrated && event.authenticated == m_labelAuthenticated &&
+      m_labelFrame >= 0) {
+    return;
+  }
+  DrawStateLabel(event.calibrated, event.authenticated);
   update(QRect(kLabelAt, QSize(kLabel.width, kLabel.height)));
   ShowStateWords();
 }

@@ -105,7 +105,7 @@ class MainWindow : public QWidget {
   void ShowWeekdayWords();
   void ShowFrameCutWords();
   void LoadBackground(int id);
-  void DrawStateLabel(bool calibrated);
+  void DrawStateLabel(bool calibrated, bool authenticated);
   void ComposeDateBitmap();
   void PlaceControls();
   void Shutdown();
@@ -149,6 +149,7 @@ class MainWindow : public QWidget {
   Language m_language = Language::kEnglish;
   int m_labelFrame = -1;
   bool m_labelCalibrated = false;
+  bool m_labelAuthenticated = false;
   bool m_correctEnabled = false;
   int m_weekday = 0;
   bool m_weekdayShown = false;

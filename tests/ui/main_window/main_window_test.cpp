@@ -102,12 +102,16 @@ TEST(MainWindowFaces, TextsWhileTheEngineRuns) {
 TEST(MainWindowFaces, StateLabelFollowsLanguageAndCorrection) {
   for (const int language : {0, 1, 2}) {
     Window w("[Vantorel]\nnSelLanguageIndex=" + std::to_string(language) + "\n");
-    const int base = language == 1 ? 2 : 0;
+    const int base = language == 1 ? 3 : 0;
     EXPECT_EQ(w.dlg->StateLabelFrame(), base) << language;
     const int64_t correction = 1234;
     w.dlg->Controller().SetCorrection(correction);
     w.dlg->ShowEvents();
     EXPECT_EQ(w.dlg->StateLabelFrame(), base + 1) << language;
+    w.dlg->Controller().SetAuthenticated(true);
+    w.dlg->Controller().SetCorrection(correction);
+    w.dlg->ShowEvents();
+    EXPECT_EQ(w.dlg->StateLabelFrame(), base + 2) << language;
     w.dlg->Controller().SetCorrection(std::nullopt);
     w.dlg->ShowEvents();
     EXPECT_EQ(w.dlg->StateLabelFrame(), base) << language;
