@@ -261,7 +261,7 @@ stage() {  # stage NAME LANGUAGE(0 en, 1 zh) ENVIRONMENT...: the program started
   edges_late "$work/watch.out"
   # What the program said of its last frame: when the screen showed the steps, where the
   # compositor told it (natively), else how its frame went.
-  tail -n +"$log_from" "$work/app.log" | grep -E 'signal: (the |frame)' | tail -n 2 |
+  tail -n +"$log_from" "$work/app.log" | grep -E 'signal: (the |frame|[0-9]+ steps were)' | tail -n 3 |
     sed 's/^.*signal: /  program: /' || true
   echo "  $name: frames right $right, cut $cut, unread $unread, wrong $wrong"
   check "$name: Return's frame, read off the screen, holds the date and second of its step 41, not calibrated" \

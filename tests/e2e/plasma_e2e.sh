@@ -182,7 +182,8 @@ stage() {  # stage NAME LANGUAGE ENVIRONMENT...: the program started with that e
     sleep 1
   done
   echo "  $name: frames sent $sent, cut $cut"
-  grep -E 'signal: the (screen showed|compositor)' "$work/app.log" | tail -n 1 |
+  # What the program saw of its last frame: the compositor says nothing of when it shows one.
+  grep -E 'signal: (the screen showed|[0-9]+ steps were handed)' "$work/app.log" | tail -n 1 |
     sed 's/^.*signal: /  program: /' || true
   check "$name: Return sends a whole frame within $frame_tries presses" test "$sent" = 1
 

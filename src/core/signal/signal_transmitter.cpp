@@ -117,6 +117,8 @@ void SignalTransmitter::Worker(platform::FileTime reading, SteadyClock::time_poi
   m_firstLate.reset();
   m_shownLateMs.clear();
   m_shownLateMs.reserve(kFrameSteps);
+  m_leftLateMs.clear();
+  m_leftLateMs.reserve(kFrameSteps);
   m_inRefresh = 0;
   m_aimed = 0;
   Rehearse(firstDue);
@@ -144,6 +146,16 @@ void SignalTransmitter::Worker(platform::FileTime reading, SteadyClock::time_poi
         m_shownLateMs[m_shownLateMs.size() / 2],
         std::chrono::duration<double, std::milli>(m_lastShown.refresh).count(), m_inRefresh,
         m_aimed, std::chrono::duration<double, std::milli>(m_lead.Ahead()).count());
+  }
+  if (m_shownLateMs.empty() && !m_leftLateMs.empty()) {
+    // Where the screen says nothing of its own, what the program saw: when each step's
+    // picture was handed over (an X server: drawn), once a frame.
+    std::sort(m_leftLateMs.begin(), m_leftLateMs.end());
+    platform::Log(
+        "signal: %zu steps were handed to the screen %.1f to %.1f ms after their due "
+        "time (median %.1f)",
+        m_leftLateMs.size(), m_leftLateMs.front(), m_leftLateMs.back(),
+        m_leftLateMs[m_leftLateMs.size() / 2]);
   }
   const bool completed = end == StepEnd::kFrameDone;
   if (completed) {
@@ -232,14 +244,16 @@ SignalTransmitter::StepEnd SignalTransmitter::DoStep(bool notCalibrated,
   // Only a change of level can be misread; a step with none keeps the light it had.
   if (before == now) return StepEnd::kNext;
   const bool tooLate = LightTooLate(due, shown, m_firstLate);
+  const double lateMs = std::chrono::duration<double, std::milli>(shown.at - due).count();
   if (shown.refresh > std::chrono::nanoseconds::zero()) {
     if (!m_firstLate) m_firstLate = shown.at - due;
-    m_shownLateMs.push_back(std::chrono::duration<double, std::milli>(shown.at - due).count());
+    m_shownLateMs.push_back(lateMs);
+  } else {
+    m_leftLateMs.push_back(lateMs);
   }
   if (!tooLate) return StepEnd::kNext;
 
-  const double late = std::chrono::duration<double, std::milli>(shown.at - due).count();
-  platform::Log("signal: frame cut at step %d, its light %.1f ms late", step, late);
+  platform::Log("signal: frame cut at step %d, its light %.1f ms late", step, lateMs);
   m_cut = true;
   m_step = 0;
   if (view != nullptr) view->ShowLevel(0, SteadyClock::now());

@@ -171,6 +171,7 @@ class SignalTransmitter {
   ShownLight m_lastShown{};
   std::optional<std::chrono::nanoseconds> m_firstLate;
   std::vector<double> m_shownLateMs;  // this frame's, where the screen said
+  std::vector<double> m_leftLateMs;   // this frame's, where the screen did not say
   int m_inRefresh = 0;                // of those, shown in the refresh they were meant for
   int m_aimed = 0;                    // and of those, how many were aimed at one
   // The worker's too, kept from frame to frame (one worker at a time, each joined before the
