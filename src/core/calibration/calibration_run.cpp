@@ -200,9 +200,11 @@ CalibrationOutcome CalibrationRun::Run() {
   size_t resolved = 0;  // names of the order looked up so far
   if (m_network.IsConnected()) {
     m_pacing.UseServerList(ListText(m_servers));
-    std::vector<std::string> names;
-    for (const auto& entry : order) names.push_back(entry.first);
-    m_sntp.KeepOnly(names);
+    // The user's names are all tried with NTS; of the built-in list, those that offer it.
+    std::vector<std::pair<std::string, bool>> names;
+    for (const auto& entry : order)
+      names.emplace_back(entry.first, !m_settings.defaultServers || OffersNts(entry.first));
+    m_sntp.UseNames(names);
     // A run waits for an address to come free for as long as the spacing at most; a longer
     // wait (after a RATE) is a later run's.
     const auto waitable = [&](const Target& t, TimePoint now) {

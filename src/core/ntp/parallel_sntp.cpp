@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "core/platform/detached_thread.h"
@@ -55,7 +54,7 @@ std::vector<platform::NetAddress> ParallelSntp::Resolve(const std::string& name)
     return {state.association->ntpAddress};
   }
   if (addresses.empty()) return addresses;
-  if (state.hadNts || state.exchange || Now() >= state.nextExchange) {
+  if (state.hadNts || state.exchange || (state.tryNts && Now() >= state.nextExchange)) {
     m_nameOf[addresses.front()] = name;
     return {addresses.front()};
   }
@@ -158,7 +157,7 @@ std::error_code ParallelSntp::Send(uint64_t ticket, const platform::NetAddress& 
   if (state.association && state.association->cookies.empty()) state.association.reset();
   if (state.association) {
     if (const std::error_code error = SendNts(pending, state)) return error;
-  } else if (state.exchange || Now() >= state.nextExchange) {
+  } else if (state.exchange || ((state.tryNts || state.hadNts) && Now() >= state.nextExchange)) {
     if (!state.exchange) StartKeyExchange(pending.name, state);
     // Sent once the keys are in; the run asks the other servers meanwhile.
     pending.deadline = Now() + kKeyExchangeTimeout + m_timeout;
@@ -336,17 +335,18 @@ std::vector<SntpOutcome> ParallelSntp::Wait(TimePoint until) {
   return ended;
 }
 
-void ParallelSntp::KeepOnly(const std::vector<std::string>& names) {
+void ParallelSntp::UseNames(const std::vector<std::pair<std::string, bool>>& names) {
   if (m_stateFile.empty()) return;
-  const std::set<std::string> kept(names.begin(), names.end());
+  std::map<std::string, bool> used(names.begin(), names.end());
   for (auto at = m_names.begin(); at != m_names.end();) {
-    if (!kept.contains(at->first) && !at->second.exchange) {
+    if (!used.contains(at->first) && !at->second.exchange) {
       at = m_names.erase(at);
       m_stateChanged = true;
     } else {
       ++at;
     }
   }
+  for (const auto& [name, tryNts] : used) m_names[name].tryNts = tryNts;
 }
 
 void ParallelSntp::DropAll() {

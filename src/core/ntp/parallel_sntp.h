@@ -18,9 +18,9 @@ namespace vantorel {
 //
 // With a state file, every name is asked with NTS: a key exchange once per name, on a thread
 // of its own while the other requests go on, its keys and cookies kept in the file between
-// runs. A name stands for one address then, the one its cookies are for. A name that never
-// had NTS and whose key exchange failed is asked plainly, with a new try after a back-off; a
-// name that once answered with NTS is never asked plainly again.
+// runs (with UseNames, only the names it marks). A name stands for one address then, the one its
+// cookies are for. A name that never had NTS and whose key exchange failed is asked plainly, with a
+// new try after a back-off; a name that once answered with NTS is never asked plainly again.
 struct NtsSetup {
   std::filesystem::path stateFile;  // empty: plain SNTP only
   // A PEM file of the only authorities to trust; empty for the system's store.
@@ -48,7 +48,7 @@ class ParallelSntp final : public SntpExchange {
   std::vector<SntpOutcome> Wait(TimePoint until) override;
   void DropAll() override;
   void Abandon() override { m_abandoned = true; }
-  void KeepOnly(const std::vector<std::string>& names) override;
+  void UseNames(const std::vector<std::pair<std::string, bool>>& names) override;
   // Key exchanges started since this exchange was made.
   int KeyExchanges() const { return m_keyExchanges; }
 
@@ -57,6 +57,7 @@ class ParallelSntp final : public SntpExchange {
   struct NameState {
     std::optional<NtsAssociation> association;
     bool hadNts = false;
+    bool tryNts = true;
     platform::NetAddress keyAddress;
     std::shared_ptr<KeyExchangeResult> exchange;  // while one runs
     TimePoint nextExchange{};

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/ntp/sntp_client.h"
@@ -45,9 +46,9 @@ class SntpExchange {
   virtual std::vector<SntpOutcome> Wait(TimePoint until) = 0;
   // Forgets every request in flight: their answers are never read.
   virtual void DropAll() = 0;
-  // The names of the run's list: what is kept for a name no longer in it is forgotten, so a
-  // name removed and added again starts afresh.
-  virtual void KeepOnly(const std::vector<std::string>& /*names*/) {}
+  // The names of the run's list, each with whether it is to be tried with NTS: what is kept
+  // for a name no longer in it is forgotten, so a name removed and added again starts afresh.
+  virtual void UseNames(const std::vector<std::pair<std::string, bool>>& /*names*/) {}
   // From another thread: a wait ends at once, and every later call fails or returns at once.
   virtual void Abandon() = 0;
 };

@@ -202,6 +202,13 @@ SettingsRecord WithChanges(SettingsRecord base, const SettingsRecord& before,
   return base;
 }
 
+bool OffersNts(std::string_view host) {
+  for (const DefaultServer& entry : kDefaultServers) {
+    if (entry.host == host) return entry.nts;
+  }
+  return false;
+}
+
 std::vector<ServerEntry> BuiltInServers() {
   std::vector<ServerEntry> servers;
   for (size_t i = 0; i < kDefaultServerCount; ++i) {

@@ -57,6 +57,7 @@ struct ServerEntry {
 struct DefaultServer {
   int32_t zoneCode;
   std::string_view host;
+  bool nts;  // its operator offers Network Time Security there
 };
 
 // Large public time services that answer a short burst of queries from one client.
@@ -65,20 +66,23 @@ inline constexpr std::string_view kFallbackServer = "north-america.pool.ntp.org"
 
 // Eleven servers in a fixed order, ended by an entry with an empty host.
 inline constexpr std::array<DefaultServer, 12> kDefaultServers = {{
-    {5, "us.pool.ntp.org"},   // United States
-    {4, kLastResortServer},   // Google, Mountain View (anycast)
-    {6, kFallbackServer},     // North America
-    {9, "a.st1.ntp.br"},      // NTP.br, Sao Paulo
-    {12, "uk.pool.ntp.org"},  // United Kingdom
-    {13, "ptbtime1.ptb.de"},  // PTB, Braunschweig
-    {15, "ntp.ix.ru"},        // MSK-IX, Moscow
-    {20, "ntp.aliyun.com"},   // Alibaba Cloud, Hangzhou
-    {21, "ntp.nict.jp"},      // NICT, Tokyo
-    {22, "au.pool.ntp.org"},  // Australia
-    {14, "fi.pool.ntp.org"},  // Finland
-    {0, ""},
+    {5, "us.pool.ntp.org", false},   // United States
+    {4, kLastResortServer, false},   // Google, Mountain View (anycast)
+    {6, kFallbackServer, false},     // North America
+    {9, "a.st1.ntp.br", true},       // NTP.br, Sao Paulo
+    {12, "uk.pool.ntp.org", false},  // United Kingdom
+    {13, "ptbtime1.ptb.de", true},   // PTB, Braunschweig
+    {15, "ntp.ix.ru", false},        // MSK-IX, Moscow
+    {20, "ntp.aliyun.com", false},   // Alibaba Cloud, Hangzhou
+    {21, "ntp.nict.jp", false},      // NICT, Tokyo
+    {22, "au.pool.ntp.org", false},  // Australia
+    {14, "fi.pool.ntp.org", false},  // Finland
+    {0, "", false},
 }};
 inline constexpr size_t kDefaultServerCount = kDefaultServers.size() - 1;
+
+// A name of the built-in list whose servers offer NTS; a user's names are all tried with it.
+bool OffersNts(std::string_view host);
 
 // The built-in list as a run uses it: the eleven servers with their zone codes.
 std::vector<ServerEntry> BuiltInServers();

@@ -19,7 +19,8 @@ using std::chrono::steady_clock;
 
 // The calibration's exchange with NTS, one state file across starts: a start spends the kept
 // cookies, a damaged file costs a key exchange, a name the certificate does not carry stays on
-// plain time, and a name that once had NTS is never asked without it.
+// plain time, as does a name not to be tried with it, and a name that once had NTS is never asked
+// without it.
 TEST(NtsExchange, KeysKeptAcrossStartsAndNoPlainTimeAfterNts) {
   const test::NtsChronydServer server;
   if (!server.Ready()) GTEST_SKIP() << server.Problem();
@@ -35,6 +36,7 @@ TEST(NtsExchange, KeysKeptAcrossStartsAndNoPlainTimeAfterNts) {
   struct Step {
     const char* what;
     const char* name;
+    bool tryNts;
     std::function<void()> before;
     bool answered;
     bool authenticated;
@@ -42,11 +44,12 @@ TEST(NtsExchange, KeysKeptAcrossStartsAndNoPlainTimeAfterNts) {
   };
   const std::string name = test::NtsChronydServer::kName;
   const Step steps[] = {
-      {"first start", name.c_str(), {}, true, true, 1},
-      {"second start, kept cookies", name.c_str(), {}, true, true, 0},
-      {"a damaged state file", name.c_str(), damage, true, true, 1},
-      {"a name the certificate lacks", "other.test", {}, true, false, 1},
-      {"that name once had NTS", "other.test", hadNts, false, false, 1},
+      {"first start", name.c_str(), true, {}, true, true, 1},
+      {"second start, kept cookies", name.c_str(), true, {}, true, true, 0},
+      {"a damaged state file", name.c_str(), true, damage, true, true, 1},
+      {"a name the certificate lacks", "other.test", true, {}, true, false, 1},
+      {"a name not to be tried with NTS", "other.test", false, {}, true, false, 0},
+      {"that name once had NTS", "other.test", false, hadNts, false, false, 1},
   };
   auto resolver = std::make_shared<test::CountingResolver>(*platform::ParseDottedQuad("127.0.0.1"));
   for (const Step& step : steps) {
@@ -54,6 +57,7 @@ TEST(NtsExchange, KeysKeptAcrossStartsAndNoPlainTimeAfterNts) {
     ParallelSntp sntp(platform::SystemClock(), resolver,
                       NtsSetup{state, server.AuthorityFile(), server.KeyExchangePort()});
     sntp.SetTimeout(1500);
+    sntp.UseNames({{step.name, step.tryNts}});
     const auto addresses = sntp.Resolve(step.name);
     ASSERT_EQ(addresses.size(), 1u) << step.what;
     std::optional<SntpOutcome> outcome;
