@@ -310,3 +310,36 @@ edges_late() {  # edges_late WATCH_OUTPUT: how late the watch saw the steps' edg
   awk '/ late / {n++; s += $(NF-1); if ($(NF-1) > m) m = $(NF-1)}
        END {if (n) printf "  edges %d, late %.1f ms on average, %.1f ms at most\n", n, s / n, m}' "$1"
 }
+
+# On a Wayland desktop (sway.sh, kwin.sh, gnome.sh) the desktop's script sets the array
+# as_user: the command that runs a program as the desktop's user, in its session. An array, not
+# a function, for what runs in the background: a function's job is a shell of its own, and
+# stopping it by its PID would leave the command running.
+
+# The program ($program) in a folder of its own that the desktop's user owns, with that
+# Setting.ini, started in the desktop's session with that environment; its PID in $app_pid.
+# It holds no end of the input's pipes (7, 8).
+start_as_user() {  # start_as_user FOLDER SETTINGS [NAME=VALUE...]
+  app=$1
+  mkdir "$app"
+  cp "$program" "$app/vantorel"
+  printf '%b' "$2" >"$app/Setting.ini"
+  chown -R nobody: "$app"
+  shift 2
+  "${as_user[@]}" env "$@" "$app/vantorel" >>"$work/app.log" 2>&1 7>&- 8<&- &
+  app_pid=$!
+}
+
+# One pointer and keyboard of our own for the whole run, as a person has (wl_input,
+# kwin_input): steps go to it a line at a time, and each line is answered once done.
+start_input_tool() {  # start_input_tool TOOL [OPTION...]
+  mkfifo -m 666 "$work/steps" "$work/answers"
+  "${as_user[@]}" "$@" - <"$work/steps" >"$work/answers" 2>>"$work/input.log" &
+  exec 7>"$work/steps" 8<"$work/answers"
+}
+input() {
+  echo "$*" >&7
+  local answer
+  read -r -t 20 answer <&8 && [[ $answer == done ]]
+}
+click_at() { input move "$1" "$2" sleep 150 click; sleep 0.5; }

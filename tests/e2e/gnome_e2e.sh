@@ -69,18 +69,8 @@ start_gnome
 cp "$pw_watch" "$work/pw_watch"
 : >"$work/app.log"
 
-# The program in a folder of its own that the desktop's user owns, with that Setting.ini,
-# started in the desktop's session with that environment; its PID in $app_pid.
-start_as_user() {  # start_as_user FOLDER SETTINGS [NAME=VALUE...]
-  app=$1
-  mkdir "$app"
-  cp "$program" "$app/vantorel"
-  printf '%b' "$2" >"$app/Setting.ini"
-  chown -R nobody: "$app"
-  shift 2
-  "${user[@]}" env "$@" "$app/vantorel" >>"$work/app.log" 2>&1 7>&- 8<&- &
-  app_pid=$!
-}
+# The desktop's session, for common.sh's start_as_user.
+as_user=("${user[@]}")
 
 # over MAIN DIALOG: the dialog's rectangle lies within the main window's, or its centre is
 # the main window's (within 2 pixels: a half pixel each way rounds).

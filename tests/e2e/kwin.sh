@@ -11,9 +11,8 @@ home="$work/home"
 display=""
 kwin_pid=""
 
-# A command as the desktop's user, in its session: "${as_user[@]}" COMMAND... Not a function
-# for what runs in the background: a function's job is a shell of its own, and stopping it
-# by its PID would leave the command running.
+# A command as the desktop's user, in its session: "${as_user[@]}" COMMAND... (see common.sh),
+# or as_user COMMAND...
 as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups
   env -i PATH=/usr/bin:/bin TZ="${TZ:-UTC}" HOME="$home" XDG_RUNTIME_DIR="$runtime"
   DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus" WAYLAND_DISPLAY=plasma)
@@ -51,19 +50,6 @@ start_kwin() {  # start_kwin KWIN_INPUT: ready once its scripting answers; a che
 kwin_answers() {
   kill -0 "$kwin_pid" 2>/dev/null && as_user dbus-send --session --print-reply \
     --dest=org.kde.KWin /Scripting org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1
-}
-
-# The program ($program) in a folder of its own that the desktop's user owns, with that
-# Setting.ini, started in the desktop's session with that environment; its PID in $app_pid.
-start_as_user() {  # start_as_user FOLDER SETTINGS [NAME=VALUE...]
-  app=$1
-  mkdir "$app"
-  cp "$program" "$app/vantorel"
-  printf '%b' "$2" >"$app/Setting.ini"
-  chown -R nobody: "$app"
-  shift 2
-  "${as_user[@]}" "$@" "$app/vantorel" >>"$work/app.log" 2>&1 &
-  app_pid=$!
 }
 
 # Every window as KWin has it, a line each: "caption|x y width height|desktop file|class|id";
@@ -111,19 +97,8 @@ identity_of() {  # identity_of CAPTION
   windows | awk -F'|' -v caption="$1" '$1 == caption { print $3 "|" $4 "|" $5; exit }'
 }
 
-# One pointer and keyboard for the whole run, as a person has: steps go to it a line at a
-# time, and each line is answered once done.
-start_input() {
-  mkfifo -m 666 "$work/steps" "$work/answers"
-  "${as_user[@]}" "$work/kwin_input" - <"$work/steps" >"$work/answers" 2>>"$work/input.log" &
-  exec 7>"$work/steps" 8<"$work/answers"
-}
-input() {
-  echo "$*" >&7
-  local answer
-  read -r -t 20 answer <&8 && [[ $answer == done ]]
-}
-click_at() { input move "$1" "$2" sleep 150 click; sleep 0.5; }
+# The pointer and keyboard (common.sh's input and click_at).
+start_input() { start_input_tool "$work/kwin_input"; }
 
 # The screen as KWin shows it (PNG), or a part of it: grab_output FILE [X Y W H].
 grab_output() {

@@ -8,11 +8,15 @@ readonly SW=1366 SH=768
 runtime="$work/runtime"
 display=""
 
-as_user() {  # as_user COMMAND...: as the desktop's user, in its session
-  setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    env -i PATH=/usr/bin:/bin TZ="${TZ:-UTC}" XDG_RUNTIME_DIR="$runtime" \
-    WAYLAND_DISPLAY="$display" SWAYSOCK="$runtime/sway.sock" "$@"
+# A command as the desktop's user, in its session: "${as_user[@]}" COMMAND... (see common.sh),
+# or as_user COMMAND...; its display named once sway listens.
+session_of_display() {
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups
+    env -i PATH=/usr/bin:/bin TZ="${TZ:-UTC}" XDG_RUNTIME_DIR="$runtime"
+    WAYLAND_DISPLAY="$display" SWAYSOCK="$runtime/sway.sock")
 }
+session_of_display
+as_user() { "${as_user[@]}" "$@"; }
 
 start_sway() {  # ready once it answers; a check says whether it started
   chmod 755 "$work"
@@ -31,20 +35,8 @@ CONF
 }
 sway_listens() {
   display=$(find "$runtime" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -n 1)
+  session_of_display
   [[ -n "$display" ]] && as_user swaymsg -t get_version >/dev/null 2>&1
-}
-
-# The program ($program) in a folder of its own that the desktop's user owns, with that
-# Setting.ini, started in the desktop's session with that environment; its PID in $app_pid.
-start_as_user() {  # start_as_user FOLDER SETTINGS [NAME=VALUE...]
-  app=$1
-  mkdir "$app"
-  cp "$program" "$app/vantorel"
-  printf '%b' "$2" >"$app/Setting.ini"
-  chown -R nobody: "$app"
-  shift 2
-  as_user env "$@" "$app/vantorel" >>"$work/app.log" 2>&1 &
-  app_pid=$!
 }
 
 # A window of the program as sway has it: "x y width height", or nothing.
@@ -62,21 +54,11 @@ walk(json.load(sys.stdin))' "$1" | head -n 1
 shown() { [[ -n "$(place_of "$1")" ]]; }
 gone() { [[ -z "$(place_of "$1")" ]]; }
 
-# One pointer and keyboard for the whole run, as a person has: steps go to it a line at a
-# time, and each line is answered once done.
+# The pointer and keyboard (common.sh's input and click_at).
 start_input() {  # start_input WL_INPUT
   cp "$1" "$work/wl_input"
-  mkfifo -m 666 "$work/steps" "$work/answers"
-  as_user "$work/wl_input" --size "${SW}x$SH" - <"$work/steps" >"$work/answers" \
-    2>>"$work/input.log" &
-  exec 7>"$work/steps" 8<"$work/answers"
+  start_input_tool "$work/wl_input" --size "${SW}x$SH"
 }
-input() {
-  echo "$*" >&7
-  local answer
-  read -r -t 20 answer <&8 && [[ $answer == done ]]
-}
-click_at() { input move "$1" "$2" sleep 150 click; sleep 0.5; }
 
 # The colour of one pixel of the output as "R G B".
 screen_pixel() {

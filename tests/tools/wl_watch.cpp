@@ -3,35 +3,23 @@
 // decodes the frames it sees. Each picture comes with the instant it was shown, not when the
 // copy reached us: an edge is timed between the picture before it and the first that shows it.
 //   wl_watch --at X,Y [--frames N] [--timeout S] [--correction-ms MS] [--ready-file PATH]
-// X,Y: the middle of the signal area on the output. Prints what the X11 watch prints: a line
-// "frame N DATE TIME flag F end T" and a line per step; on standard error how late each
-// frame's light changed on the screen, how many pictures it read and the longest gap. Exits 0 when
-// every frame decoded, 1 on a frame it cannot decode, 2 on bad options, 3 when the screen cannot be
-// read or no frame came in time.
+// X,Y: the middle of the signal area on the output. Prints what the X11 watch prints
+// (screen_watch.h). Exits 0 when every frame decoded, 1 on a frame it cannot decode, 2 on bad
+// options, 3 when the screen cannot be read or no frame came in time.
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <string>
-#include <vector>
 
-#include "frame_decoder.h"
+#include "screen_watch.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
 namespace {
 
-using vantorel::watch::DecodedFrame;
-using vantorel::watch::Edge;
-using vantorel::watch::Now;
-
-constexpr int kSide = 8;
+using vantorel::watch::kPatchSide;
 
 struct Globals {
   wl_shm* shm = nullptr;
@@ -70,7 +58,7 @@ class Patch {
   bool Copy(int* brightness, double* shownAt) {
     m_state = State::kWaiting;
     zwlr_screencopy_frame_v1* frame = zwlr_screencopy_manager_v1_capture_output_region(
-        m_g.copies, 0, m_g.output, m_x, m_y, kSide, kSide);
+        m_g.copies, 0, m_g.output, m_x, m_y, kPatchSide, kPatchSide);
     zwlr_screencopy_frame_v1_add_listener(frame, &kFrame, this);
     while (m_state == State::kWaiting && wl_display_dispatch(m_display) >= 0) {
     }
@@ -157,67 +145,11 @@ class Patch {
   uint32_t m_width = 0, m_height = 0, m_stride = 0;
 };
 
-// How late the light of each edge reached the screen: the picture that first showed it, after
-// its step's due time.
-void PrintShown(const DecodedFrame& frame, const std::vector<Edge>& edges) {
-  double sum = 0, most = 0;
-  size_t n = 0;
-  for (int k = 1; k <= vantorel::watch::kSteps && n < edges.size(); ++k) {
-    const auto s = static_cast<size_t>(k);
-    if (!frame.edge[s]) continue;
-    const double late = (edges[n++].seen - frame.due[s]) * 1000.0;
-    sum += late;
-    most = std::max(most, late);
-  }
-  if (n > 0) {
-    std::fprintf(stderr, "wl_watch: shown %.1f ms after its steps on average, %.1f at most\n",
-                 sum / static_cast<double>(n), most);
-  }
-}
-
-struct Options {
-  int x = -1, y = -1;
-  int frames = 1;
-  double timeout = 30;
-  double correction = 0;
-  std::string readyFile;
-};
-
-bool ParseOptions(int argc, char** argv, Options& o) {
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string arg = argv[i];
-    const char* value = argv[i + 1];
-    char* end = nullptr;
-    if (arg == "--at") {
-      if (std::sscanf(value, "%d,%d", &o.x, &o.y) != 2) return false;
-    } else if (arg == "--ready-file") {
-      o.readyFile = value;
-    } else if (arg == "--frames") {
-      o.frames = static_cast<int>(std::strtol(value, &end, 10));
-      if (*end != '\0' || o.frames < 1) return false;
-    } else if (arg == "--timeout") {
-      o.timeout = std::strtod(value, &end);
-      if (*end != '\0' || !(o.timeout > 0)) return false;
-    } else if (arg == "--correction-ms") {
-      o.correction = std::strtod(value, &end) / 1000.0;
-      if (*end != '\0' || !std::isfinite(o.correction)) return false;
-    } else {
-      return false;
-    }
-  }
-  return argc % 2 == 1 && o.x >= kSide / 2 && o.y >= kSide / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o;
-  if (!ParseOptions(argc, argv, o)) {
-    std::fprintf(stderr,
-                 "usage: wl_watch --at X,Y [--frames N] [--timeout S] [--correction-ms MS] "
-                 "[--ready-file PATH]\n");
-    return 2;
-  }
+  vantorel::watch::Options o;
+  if (!vantorel::watch::ParseOptions(argc, argv, o)) return vantorel::watch::Usage("wl_watch", "");
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "wl_watch: no Wayland display\n");
@@ -234,28 +166,20 @@ int main(int argc, char** argv) {
 
   int result = 0;
   {
-    Patch patch(display, g, o.x - kSide / 2, o.y - kSide / 2);
-    // The compositor's instants are on the monotonic clock; the frames' due times on the
-    // real-time one.
-    const double toRealTime = Now(CLOCK_REALTIME) - Now(CLOCK_MONOTONIC);
-    vantorel::watch::FrameWatch watch("wl_watch", o.frames, o.timeout, o.correction);
-    bool first = true;
-    while (!watch.Over()) {
+    Patch patch(display, g, o.x - kPatchSide / 2, o.y - kPatchSide / 2);
+    vantorel::watch::PictureWatch watch("wl_watch", o);
+    while (!watch.Frames().Over()) {
       int brightness = 0;
       double shownAt = 0;
       if (!patch.Copy(&brightness, &shownAt)) {
-        watch.Fail("the screen cannot be read");
+        watch.Frames().Fail("the screen cannot be read");
         break;
       }
-      if (first && !o.readyFile.empty()) {
-        if (FILE* ready = std::fopen(o.readyFile.c_str(), "w")) std::fclose(ready);
-      }
-      first = false;
-      if (const DecodedFrame* frame = watch.See(shownAt + toRealTime, brightness >= 128 ? 1 : 0))
-        PrintShown(*frame, watch.Edges());
+      watch.Ready();
+      watch.See(shownAt, vantorel::watch::LevelOf(brightness));
     }
-    watch.PrintSummary();
-    result = watch.Result();
+    watch.Frames().PrintSummary();
+    result = watch.Frames().Result();
   }
   zwlr_screencopy_manager_v1_destroy(g.copies);
   wl_display_disconnect(display);
