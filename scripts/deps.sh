@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config gawk
+  cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config gawk m4
   qt6-base-dev qt6-qpa-plugins libdbus-1-dev libxcb1-dev libx11-dev libxext-dev libicu-dev libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick openbox picom chrony faketime ntpsec-ntpdig
   lintian appstream desktop-file-utils man-db bsdextrautils iproute2

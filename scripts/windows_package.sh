@@ -2,14 +2,15 @@
 # The Windows program and its two packages, in build/windows/:
 #   vantorel-<version>-win64.zip    the program, README and licence, portable where unzipped
 #   vantorel-<version>-setup.exe    an installer (Program Files, Start menu, uninstaller)
-# It builds Qt for Windows first when that has not been done (scripts/windows_qt.sh), then
-# the `windows` preset, then packs.
+# It builds Qt, GnuTLS and nettle for Windows first when that has not been done
+# (scripts/windows_qt.sh, scripts/windows_gnutls.sh), then the `windows` preset, then packs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 qt=$(bash scripts/windows_qt.sh | tail -n 1)
-cmake --preset windows -DVANTOREL_QT_WINDOWS="$qt" >/dev/null
+gnutls=$(bash scripts/windows_gnutls.sh | tail -n 1)
+cmake --preset windows -DVANTOREL_QT_WINDOWS="$qt" -DVANTOREL_GNUTLS_WINDOWS="$gnutls" >/dev/null
 cmake --build --preset windows
 
 out=build/windows

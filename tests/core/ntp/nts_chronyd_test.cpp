@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +21,26 @@ namespace vantorel {
 namespace {
 
 using std::chrono::steady_clock;
+
+#ifdef _WIN32
+using Socket = SOCKET;
+constexpr int kStream = SOCK_STREAM;
+void CloseSocket(Socket socket) {
+  ::closesocket(socket);
+}
+void SendSome(Socket socket, const char* data, int size) {
+  ::send(socket, data, size, 0);
+}
+#else
+using Socket = int;
+constexpr int kStream = SOCK_STREAM | SOCK_CLOEXEC;
+void CloseSocket(Socket socket) {
+  ::close(socket);
+}
+void SendSome(Socket socket, const char* data, int size) {
+  static_cast<void>(::write(socket, data, static_cast<size_t>(size)));
+}
+#endif
 
 NtsKeyExchangeOptions Options(const test::NtsChronydServer& server, const std::string& name) {
   NtsKeyExchangeOptions options;
@@ -125,7 +150,8 @@ TEST(NtsAgainstChronyd, AuthenticatedOffsetsAndCertificateChecks) {
 // (a few bytes of nonsense first): a failed key exchange, soon, and no keys.
 TEST(NtsKeyExchange, ServerClosingEarlyGivesNoKeys) {
   for (const bool talk : {false, true}) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    platform::StartSockets();
+    const Socket listener = ::socket(AF_INET, kStream, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -134,12 +160,12 @@ TEST(NtsKeyExchange, ServerClosingEarlyGivesNoKeys) {
     ASSERT_EQ(::listen(listener, 1), 0);
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     std::thread server([listener, talk] {
-      const int peer = ::accept(listener, nullptr, nullptr);
+      const Socket peer = ::accept(listener, nullptr, nullptr);
       if (talk) {
         const char nonsense[] = "\x16\x03\x03\x00\x02\x02";
-        static_cast<void>(::write(peer, nonsense, sizeof nonsense));
+        SendSome(peer, nonsense, sizeof nonsense);
       }
-      ::close(peer);
+      CloseSocket(peer);
     });
     NtsKeyExchangeOptions options;
     options.name = test::NtsChronydServer::kName;
@@ -152,7 +178,7 @@ TEST(NtsKeyExchange, ServerClosingEarlyGivesNoKeys) {
     EXPECT_LT(steady_clock::now() - started, std::chrono::seconds(2)) << talk;
     EXPECT_TRUE(association.cookies.empty()) << talk;
     server.join();
-    ::close(listener);
+    CloseSocket(listener);
   }
 }
 
