@@ -96,7 +96,12 @@ std::string FormatNtsState(const NtsState& state) {
             (a.ntpAddress.family == platform::NetAddress::Family::kV4 ? " 4 " : " 6 ") +
             Hex(a.ntpAddress.bytes) + " " + std::to_string(a.ntpPort) + " " +
             Hex(a.clientToServer) + " " + Hex(a.serverToClient);
-    for (const auto& cookie : a.cookies) text += " " + Hex(cookie);
+    // Appended piece by piece: mingw's g++ 12 sees an overlap that is not there in
+    // " " + Hex(...) at -O3 (-Wrestrict).
+    for (const auto& cookie : a.cookies) {
+      text += ' ';
+      text += Hex(cookie);
+    }
     text += "\n";
   }
   return text + DigestLine(text);
