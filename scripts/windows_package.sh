@@ -33,6 +33,7 @@ for dll in $imports; do
     version.dll | shlwapi.dll | netapi32.dll | userenv.dll | uiautomationcore.dll | \
     setupapi.dll | wtsapi32.dll | authz.dll | msvcrt.dll | api-ms-win-*.dll | mpr.dll | \
     d3d9.dll | d3d11.dll | dxgi.dll | dwrite.dll | d2d1.dll | secur32.dll | crypt32.dll | avrt.dll | \
+    ncrypt.dll | \
     ntdll.dll | rpcrt4.dll | bcrypt.dll | cfgmgr32.dll | combase.dll | shcore.dll) ;;
   *)
     echo "windows_package: vantorel.exe needs $dll, which Windows does not have" >&2
