@@ -1,9 +1,12 @@
 // Whole calibration runs as the program makes them, one after the other in one process (so the
 // spacing between runs holds as it does in the program): each run's wall time from its start to
 // its end, whether it calibrated, its requests and the correction it found.
-//   calibration_bench LIST RUNS [PAUSE_MS]
+//   calibration_bench [--nts STATE_FILE TRUST_FILE] LIST RUNS [PAUSE_MS]
 //     LIST: "builtin" for the built-in list, else host names joined by ";" (a user's list)
-//   → one line per run: "<milliseconds> <calibrated 0|1> <requests> <correction in ms>"
+//     --nts: NTS where the program tries it, keys and cookies kept in STATE_FILE (as beside the
+//     settings), only the authorities in TRUST_FILE (PEM) trusted
+//   → one line per run: "<milliseconds> <calibrated 0|1> <requests> <correction in ms>
+//     <key exchanges started> <authenticated 0|1>"
 //   calibration_bench names → the built-in list's host names, one per line
 #include <chrono>
 #include <cstdio>
@@ -41,6 +44,13 @@ class TimingHost final : public vantorel::CalibrationHost {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vantorel::NtsSetup nts;
+  if (argc > 3 && std::string(argv[1]) == "--nts") {
+    nts.stateFile = argv[2];
+    nts.trustFile = argv[3];
+    argc -= 3;
+    argv += 3;
+  }
   if (argc == 2 && std::string(argv[1]) == "names") {
     for (const vantorel::ServerEntry& entry : vantorel::BuiltInServers()) {
       std::printf("%s\n", entry.host.c_str());
@@ -48,14 +58,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s LIST RUNS [PAUSE_MS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--nts STATE_FILE TRUST_FILE] LIST RUNS [PAUSE_MS]\n", argv[0]);
     return 2;
   }
   const std::string list = argv[1];
   const int runs = std::atoi(argv[2]);
   const auto pause = std::chrono::milliseconds(argc > 3 ? std::atoi(argv[3]) : 0);
   Connected network;
-  vantorel::ParallelSntp sntp;
+  vantorel::ParallelSntp sntp(vantorel::platform::SystemClock(),
+                              vantorel::platform::SystemNameResolver(), nts);
   TimingHost host;
   vantorel::CalibrationRun run(host, sntp, network);
   if (list == "builtin") {
@@ -69,12 +80,14 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (int i = 0; i < runs; ++i) {
     if (i > 0) std::this_thread::sleep_for(pause);
+    const int exchanges = sntp.KeyExchanges();
     const auto start = Clock::now();
     const vantorel::CalibrationOutcome outcome = run.Run();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     failed += outcome.calibrated ? 0 : 1;
-    std::printf("%.3f %d %d %.6f\n", ms, outcome.calibrated ? 1 : 0, outcome.queries,
-                static_cast<double>(outcome.correction) / 10'000.0);
+    std::printf("%.3f %d %d %.6f %d %d\n", ms, outcome.calibrated ? 1 : 0, outcome.queries,
+                static_cast<double>(outcome.correction) / 10'000.0, sntp.KeyExchanges() - exchanges,
+                outcome.authenticated ? 1 : 0);
     std::fflush(stdout);
   }
   return failed == 0 ? 0 : 1;
