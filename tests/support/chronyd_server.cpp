@@ -46,6 +46,36 @@ std::string ChronydServer::FakeTimeLibrary() {
   return path;
 }
 
+ChronydServer::Spawned ChronydServer::Spawn(std::vector<std::string> args,
+                                            const std::string& fakeOffset, const std::string& log) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+  if (!fakeOffset.empty()) {
+    const std::string library = FakeTimeLibrary();
+    if (library.empty()) return {-1, "libfaketime is not installed"};
+    env.push_back("LD_PRELOAD=" + library);
+    env.push_back("FAKETIME=" + fakeOffset);
+  }
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return {-1, "cannot start chronyd"};
+  return {pid, {}};
+}
+
 ChronydServer::ChronydServer(const std::string& fakeOffset) {
   const std::string chronyd = ChronydPath();
   if (chronyd.empty()) {
@@ -67,40 +97,11 @@ ChronydServer::ChronydServer(const std::string& fakeOffset) {
                                    "pidfile " + m_dir.File("chronyd.pid").string()};
   if (::geteuid() != 0) args.insert(args.begin() + 1, "-U");
 
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
-  if (!fakeOffset.empty()) {
-    const std::string library = FakeTimeLibrary();
-    if (library.empty()) {
-      m_problem = "libfaketime is not installed";
-      return;
-    }
-    env.push_back("LD_PRELOAD=" + library);
-    env.push_back("FAKETIME=" + fakeOffset);
-  }
-
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
   const std::string log = m_dir.File("chronyd.log").string();
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  pid_t pid = -1;
-  const int spawned =
-      posix_spawn(&pid, chronyd.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  m_pid = pid;
-  if (spawned != 0) {
-    m_pid = -1;
-    m_problem = "cannot start chronyd";
+  const Spawned spawned = Spawn(std::move(args), fakeOffset, log);
+  m_pid = spawned.pid;
+  if (m_pid < 0) {
+    m_problem = spawned.problem;
     return;
   }
   m_ready = WaitUntilServing();

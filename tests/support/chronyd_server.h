@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -27,6 +28,15 @@ class ChronydServer {
 
   static std::string ChronydPath();
   static std::string FakeTimeLibrary();
+
+  // chronyd started with these arguments (the first its path), under libfaketime with a fake
+  // offset, its output in `log`: its PID, or -1 and why not. Not on Windows.
+  struct Spawned {
+    long pid = -1;
+    std::string problem;
+  };
+  static Spawned Spawn(std::vector<std::string> args, const std::string& fakeOffset,
+                       const std::string& log);
 
  private:
   bool WaitUntilServing();

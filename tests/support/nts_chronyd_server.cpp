@@ -1,9 +1,7 @@
 #include "support/nts_chronyd_server.h"
 
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +14,6 @@
 #include "core/ntp/sntp_client.h"
 #include "support/chronyd_server.h"
 #include "support/fake_ntp_server.h"
-
-extern char** environ;
 
 namespace vantorel::test {
 namespace {
@@ -101,40 +97,13 @@ NtsChronydServer::NtsChronydServer(const std::string& fakeOffset) {
     args.insert(args.begin() + 1, "-U");
   }
 
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
-  if (!fakeOffset.empty()) {
-    const std::string library = ChronydServer::FakeTimeLibrary();
-    if (library.empty()) {
-      m_problem = "libfaketime is not installed";
-      return;
-    }
-    env.push_back("LD_PRELOAD=" + library);
-    env.push_back("FAKETIME=" + fakeOffset);
-  }
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
   const std::string log = m_dir.File("chronyd.log").string();
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  pid_t pid = -1;
-  const int spawned =
-      posix_spawn(&pid, chronyd.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    m_problem = "cannot start chronyd";
+  const ChronydServer::Spawned spawned = ChronydServer::Spawn(std::move(args), fakeOffset, log);
+  if (spawned.pid < 0) {
+    m_problem = spawned.problem;
     return;
   }
-  m_pid = pid;
+  m_pid = spawned.pid;
   m_ready = WaitUntilServing(log);
 }
 
